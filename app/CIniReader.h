@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mervo {
+
+// Reader bound to one INI file by its full path; it opens nothing until asked and keeps nothing
+// but the path.
+class CIniReader {
+ public:
+  explicit CIniReader(std::string path) : path_(std::move(path)) {}
+
+  // The key's text (default empty), cut to 399 characters. Returns its length in characters.
+  int ReadString(std::string_view section, std::string_view key, std::string& out) const;
+
+  // The key's text with the decimal text of `defaultValue` as the default, converted with atoi:
+  // a key present but empty or not numeric gives 0, not the default. Returns the length of the
+  // text read.
+  int ReadInt(std::string_view section, std::string_view key, int& out, int defaultValue) const;
+
+  const std::string& Path() const { return path_; }
+
+  static constexpr size_t kMaxStringChars = 399;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace mervo

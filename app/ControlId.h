@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace mervo {
+
+// Dialogs and controls keep their design numbers; tests and pages find controls by them.
+void SetControlId(QWidget* control, int id);
+int ControlIdOf(const QWidget* control);  // 0 when none was set
+QWidget* FindControl(const QWidget* dialog, int id);
+
+}  // namespace mervo

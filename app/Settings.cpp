@@ -1,0 +1,9 @@
+#include "app/Settings.h"
+
+#include "app/Paths.h"
+
+namespace mervo {
+
+std::string ConfigFilePath() { return ProgramPath(kConfigFileName); }
+
+}  // namespace mervo
