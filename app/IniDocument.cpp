@@ -1,5 +1,6 @@
 #include "app/IniDocument.h"
 
+#include "app/AsciiCase.h"
 #include "app/GbkCodec.h"
 
 namespace mervo {
@@ -21,16 +22,6 @@ bool IsAscii(std::string_view s) {
 
 std::string Decode(std::string_view gbk) {
   return IsAscii(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -81,13 +72,13 @@ IniDocument IniDocument::FromBytes(std::string_view gbk) {
 
 std::optional<size_t> IniDocument::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Kind::kSection && SameName(lines_[i].name, section)) return i;
+    if (lines_[i].kind == Kind::kSection && EqualsIgnoringAsciiCase(lines_[i].name, section)) return i;
   return std::nullopt;
 }
 
 std::optional<size_t> IniDocument::FindKey(size_t header, std::string_view key) const {
   for (size_t i = header + 1; i < lines_.size() && lines_[i].kind != Kind::kSection; ++i)
-    if (lines_[i].kind == Kind::kKey && SameName(lines_[i].name, key)) return i;
+    if (lines_[i].kind == Kind::kKey && EqualsIgnoringAsciiCase(lines_[i].name, key)) return i;
   return std::nullopt;
 }
 

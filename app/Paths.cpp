@@ -1,5 +1,6 @@
 #include "app/Paths.h"
 
+#include "app/AsciiCase.h"
 #include "app/ProgramDir.h"
 
 #include <dirent.h>
@@ -9,16 +10,6 @@
 
 namespace mervo {
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // The name of the entry of `dir` that `component` reaches: the exact name when it exists,
 // otherwise the alphabetically first entry equal to it without regard to case, otherwise
