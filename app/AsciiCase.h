@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace mervo {
+
+// File, section and key names are matched the way the program's native platform matches them:
+// ASCII letters without regard to case, every other byte (GBK or UTF-8) exactly.
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace mervo
