@@ -1,5 +1,6 @@
 #include "app/CIniReader.h"
 
+#include "app/FileIo.h"
 #include "app/GbkCodec.h"
 #include "app/Profile.h"
 
@@ -7,16 +8,21 @@ namespace mervo {
 
 int CIniReader::ReadString(std::string_view section, std::string_view key,
                            std::string& out) const {
-  out = ProfileReadString(path_, section, key, "", kMaxStringChars);
+  out = ProfileReadString(Document(), section, key, "", kMaxStringChars);
   return static_cast<int>(Utf8Length(out));
 }
 
 int CIniReader::ReadInt(std::string_view section, std::string_view key, int& out,
                         int defaultValue) const {
   const std::string text =
-      ProfileReadString(path_, section, key, std::to_string(defaultValue), kMaxStringChars);
+      ProfileReadString(Document(), section, key, std::to_string(defaultValue), kMaxStringChars);
   out = Atoi(text);
   return static_cast<int>(Utf8Length(text));
+}
+
+const IniDocument& CIniReader::Document() const {
+  if (!doc_) doc_ = IniDocument::FromBytes(ReadWholeFile(path_).value_or(std::string()));
+  return *doc_;
 }
 
 }  // namespace mervo

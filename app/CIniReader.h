@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/IniDocument.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace mervo {
 
-// Reader bound to one INI file by its full path; it opens nothing until asked and keeps nothing
-// but the path.
+// Reader bound to one INI file by its full path. It opens nothing until asked; the first read
+// parses the file and later reads use that, because the skin loader reads hundreds of keys of
+// one file in a row. A reader is made for one such run of reads and then dropped, so a file
+// changed afterwards is read afresh by the next reader.
 class CIniReader {
  public:
   explicit CIniReader(std::string path) : path_(std::move(path)) {}
@@ -24,7 +29,10 @@ class CIniReader {
   static constexpr size_t kMaxStringChars = 399;
 
  private:
+  const IniDocument& Document() const;
+
   std::string path_;
+  mutable std::optional<IniDocument> doc_;
 };
 
 }  // namespace mervo

@@ -42,7 +42,15 @@ int ParseDigits(std::string_view text, size_t pos, bool negative) {
 std::string ProfileReadString(const std::string& file, std::string_view section,
                               std::string_view key, std::string_view defaultValue,
                               size_t maxChars) {
-  const auto value = Lookup(file, section, key);
+  const auto bytes = ReadWholeFile(file);
+  return ProfileReadString(IniDocument::FromBytes(bytes.value_or(std::string())), section, key,
+                           defaultValue, maxChars);
+}
+
+std::string ProfileReadString(const IniDocument& doc, std::string_view section,
+                              std::string_view key, std::string_view defaultValue,
+                              size_t maxChars) {
+  const auto value = doc.Value(section, key);
   return Utf8Prefix(value ? std::string_view(*value) : defaultValue, maxChars);
 }
 

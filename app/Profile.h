@@ -25,6 +25,13 @@ int ProfileReadInt(const std::string& file, std::string_view section, std::strin
 bool ProfileWriteString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value);
 
+// The key's text from an already parsed file, trimmed, cut to `maxChars` characters; the
+// default when the key is missing.
+class IniDocument;
+std::string ProfileReadString(const IniDocument& doc, std::string_view section,
+                              std::string_view key, std::string_view defaultValue,
+                              size_t maxChars);
+
 // C's atoi without its undefined overflow: leading blanks, an optional sign, digits; anything
 // else ends the number; out-of-range values saturate.
 int Atoi(std::string_view text);
