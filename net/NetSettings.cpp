@@ -1,0 +1,16 @@
+#include "net/NetSettings.h"
+
+#include "app/Profile.h"
+#include "app/Settings.h"
+
+namespace mervo {
+
+NetSettings ReadNetSettings(const std::string& configFile) {
+  NetSettings settings;
+  settings.proxy = ReadProxySettings(configFile);
+  const int seconds = ProfileReadInt(configFile, kProductSection, "NetTimeout", 0);
+  if (seconds > 0) settings.timeout = std::chrono::seconds(seconds);
+  return settings;
+}
+
+}  // namespace mervo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/ProxySettings.h"
+
+#include <chrono>
+#include <string>
+
+namespace mervo {
+
+inline constexpr std::chrono::milliseconds kDefaultNetTimeoutMs{30000};
+
+// What every server connection needs from the settings: how to reach the network and how long
+// any single connect, send or receive may wait.
+struct NetSettings {
+  ProxySettings proxy;
+  std::chrono::milliseconds timeout = kDefaultNetTimeoutMs;
+};
+
+// The proxy settings and "NetTimeout" (seconds, section Mervo of config.ini; missing, zero or
+// negative means the 30-second default).
+NetSettings ReadNetSettings(const std::string& configFile);
+
+}  // namespace mervo
