@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mervo {
+
+// How mervo-server runs; the defaults suit a local run from the program directory.
+struct ServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  uint16_t tcpPort = 8870;  // 0: any free port (tests)
+  uint16_t udpPort = 8871;
+  uint16_t notifyPort = 8872;
+  uint16_t httpPort = 8080;  // reserved for the community web site
+  std::string dataDir = "mervo-data";
+  std::string dbPath;  // empty: "users.sqlite" in the data folder
+  // A logged-in user not heard from for this long is dropped and told so.
+  std::chrono::seconds idleTimeout{90};
+
+  std::string DatabasePath() const;
+};
+
+struct AddUserCommand {
+  std::string name;
+  std::string password;
+  std::string dbPath;
+};
+
+struct CommandLineError {
+  std::string message;
+};
+
+using ServerCommand = std::variant<ServerOptions, AddUserCommand, CommandLineError>;
+
+// `mervo-server [--bind ADDR] [--tcp-port N] [--udp-port N] [--notify-port N] [--http-port N]
+//  [--data DIR] [--db FILE] [--idle-timeout SECONDS]` or
+// `mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]`; arguments without the program name.
+ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments);
+
+extern const char kServerUsage[];
+
+}  // namespace mervo

@@ -1,0 +1,162 @@
+#include "server/UploadStore.h"
+
+#include "app/AsciiCase.h"
+
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace mervo {
+namespace {
+
+constexpr const char* kFolders[] = {"Music", "Video", "Pic"};
+constexpr const char* kOtherFolder = "Other";
+constexpr const char* kIncomingFolder = "incoming";
+constexpr const char* kUrlPrefix = "/files/";
+constexpr size_t kMaxExtensionChars = 16;
+
+std::string FolderOf(const std::string& remoteName) {
+  const std::string first = remoteName.substr(0, remoteName.find('\\'));
+  for (const char* folder : kFolders)
+    if (EqualsIgnoringAsciiCase(first, folder)) return folder;
+  return kOtherFolder;
+}
+
+std::string ExtensionOf(const std::string& remoteName) {
+  const size_t slash = remoteName.rfind('\\');
+  std::string extension = slash == std::string::npos ? "" : remoteName.substr(slash + 1);
+  if (extension.empty() || extension.size() > kMaxExtensionChars) return "bin";
+  for (char& c : extension) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return "bin";
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return extension;
+}
+
+std::string RandomId() {
+  unsigned char bytes[8];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+  char text[2 * sizeof bytes + 1];
+  for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
+  return text;
+}
+
+}  // namespace
+
+UploadStore::UploadStore(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+UploadStore::~UploadStore() {
+  for (auto& [user, upload] : uploads_) {
+    ::close(upload.fd);
+    ::unlink(upload.partPath.c_str());
+  }
+}
+
+bool UploadStore::Prepare(std::string* error) {
+  std::error_code failure;
+  for (const char* folder : {kFolders[0], kFolders[1], kFolders[2], kOtherFolder, kIncomingFolder}) {
+    std::filesystem::create_directories(std::filesystem::path(dataDir_) / folder, failure);
+    if (failure) {
+      *error = "cannot make " + dataDir_ + "/" + folder + ": " + failure.message();
+      return false;
+    }
+  }
+  // Pieces left by a server that stopped mid-upload can never be finished.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(dataDir_) / kIncomingFolder,
+                                           failure))
+    std::filesystem::remove_all(entry.path(), failure);
+  return true;
+}
+
+UploadStore::Outcome UploadStore::Start(const std::string& user, const std::string& remoteName,
+                                        uint32_t blockCount) {
+  if (remoteName.empty() || !RemoteNameFits(remoteName) || blockCount > kMaxBlocks)
+    return Outcome::kRefused;
+  const std::string id = RandomId();
+  if (id.empty()) return Outcome::kRefused;
+  std::lock_guard lock(mutex_);
+  Drop(user);
+  Upload upload;
+  upload.remoteName = remoteName;
+  upload.partPath = dataDir_ + "/" + kIncomingFolder + "/" + id;
+  upload.relativePath = FolderOf(remoteName) + "/" + id + "." + ExtensionOf(remoteName);
+  upload.blockCount = blockCount;
+  upload.missing = blockCount;
+  upload.received.assign(blockCount, false);
+  upload.fd = ::open(upload.partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (upload.fd < 0) return Outcome::kRefused;
+  auto& stored = uploads_[user] = std::move(upload);
+  if (blockCount == 0) return Finish(user, stored);
+  return Outcome::kTaken;
+}
+
+UploadStore::Outcome UploadStore::PutBlock(const std::string& user, const BlockRecord& block) {
+  std::lock_guard lock(mutex_);
+  const auto found = uploads_.find(user);
+  if (found == uploads_.end()) return Outcome::kRefused;
+  Upload& upload = found->second;
+  const bool last = block.index + 1 == upload.blockCount;
+  if (block.index >= upload.blockCount || block.remoteName != upload.remoteName ||
+      block.length == 0 || block.length > kBlockDataBytes ||
+      (!last && block.length != kBlockDataBytes))
+    return Outcome::kRefused;
+  const off_t offset = static_cast<off_t>(block.index) * kBlockDataBytes;
+  if (::pwrite(upload.fd, block.data.data(), block.length, offset) !=
+      static_cast<ssize_t>(block.length)) {
+    Drop(user);
+    return Outcome::kFailed;
+  }
+  if (!upload.received[block.index]) {
+    upload.received[block.index] = true;
+    --upload.missing;
+  }
+  return upload.missing == 0 ? Finish(user, upload) : Outcome::kTaken;
+}
+
+UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload) {
+  const std::string finalPath = dataDir_ + "/" + upload.relativePath;
+  const bool synced = ::fsync(upload.fd) == 0;
+  const bool closed = ::close(upload.fd) == 0;
+  upload.fd = -1;
+  const bool stored =
+      synced && closed && ::rename(upload.partPath.c_str(), finalPath.c_str()) == 0;
+  const std::string relativePath = upload.relativePath;
+  Drop(user);
+  if (!stored) return Outcome::kFailed;
+  lastUrls_[user] = kUrlPrefix + relativePath;
+  return Outcome::kCompleted;
+}
+
+void UploadStore::Drop(const std::string& user) {
+  const auto found = uploads_.find(user);
+  if (found == uploads_.end()) return;
+  Upload& upload = found->second;
+  if (upload.fd >= 0) ::close(upload.fd);
+  ::unlink(upload.partPath.c_str());
+  uploads_.erase(found);
+}
+
+void UploadStore::Cancel(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  Drop(user);
+}
+
+std::string UploadStore::LastUrl(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  const auto found = lastUrls_.find(user);
+  return found == lastUrls_.end() ? std::string() : found->second;
+}
+
+std::string UploadStore::PathOfUrl(const std::string& url) const {
+  const std::string_view prefix = kUrlPrefix;
+  if (url.compare(0, prefix.size(), prefix) != 0 || url.find("..") != std::string::npos)
+    return {};
+  return dataDir_ + "/" + url.substr(prefix.size());
+}
+
+}  // namespace mervo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace mervo {
+
+// The server's users in SQLite. A client logs in with the MD5 digest of its password, so the
+// digest is as good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
+class UserStore {
+ public:
+  UserStore() = default;
+  ~UserStore();
+  UserStore(const UserStore&) = delete;
+  UserStore& operator=(const UserStore&) = delete;
+
+  // Opens (or creates) the database; the message says why it failed.
+  bool Open(const std::string& path, std::string* error);
+  // Adds the user, or gives an existing one the new password. Name and password are UTF-8; the
+  // password is digested from its GBK bytes, as the client digests what is typed.
+  bool SetUser(std::string_view name, std::string_view password, std::string* error);
+  // Whether `name` (UTF-8) exists and `digest` (32 hexadecimal digits) is its password's.
+  bool Verify(std::string_view name, std::string_view digest);
+
+ private:
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace mervo

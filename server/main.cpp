@@ -1,0 +1,63 @@
+#include "server/CommunityServer.h"
+#include "server/ServerOptions.h"
+#include "server/UserStore.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+int AddUser(const mervo::AddUserCommand& command) {
+  std::error_code ignored;
+  const auto folder = std::filesystem::path(command.dbPath).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  mervo::UserStore users;
+  std::string error;
+  if (!users.Open(command.dbPath, &error) ||
+      !users.SetUser(command.name, command.password, &error)) {
+    std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("user %s stored in %s\n", command.name.c_str(), command.dbPath.c_str());
+  return 0;
+}
+
+int Run(const mervo::ServerOptions& options) {
+  // The signals are taken by sigwait below, never by a handler running inside a worker.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  mervo::CommunityServer server(options);
+  std::string error;
+  if (!server.Start(&error)) {
+    std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("mervo-server: requests on %s:%u (TCP), keep-alive on UDP %u, notices to port %u, "
+              "data in %s\n",
+              options.bindAddress.c_str(), server.TcpPort(), server.UdpPort(), options.notifyPort,
+              options.dataDir.c_str());
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto command = mervo::ParseServerCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* error = std::get_if<mervo::CommandLineError>(&command)) {
+    std::fprintf(stderr, "mervo-server: %s\n%s", error->message.c_str(), mervo::kServerUsage);
+    return 2;
+  }
+  if (const auto* addUser = std::get_if<mervo::AddUserCommand>(&command)) return AddUser(*addUser);
+  return Run(std::get<mervo::ServerOptions>(command));
+}
