@@ -1,0 +1,44 @@
+#include "server/ServerOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace mervo {
+namespace {
+
+TEST(ServerOptions, DefaultsAndEveryOption) {
+  const auto defaults = std::get<ServerOptions>(ParseServerCommandLine({}));
+  EXPECT_EQ(defaults.tcpPort, 8870);
+  EXPECT_EQ(defaults.udpPort, 8871);
+  EXPECT_EQ(defaults.notifyPort, 8872);
+  EXPECT_EQ(defaults.httpPort, 8080);
+  EXPECT_EQ(defaults.DatabasePath(), "mervo-data/users.sqlite");
+
+  const auto all = std::get<ServerOptions>(ParseServerCommandLine(
+      {"--bind", "127.0.0.2", "--tcp-port", "1", "--udp-port", "2", "--notify-port", "3",
+       "--http-port", "4", "--data", "/srv/d", "--db", "/srv/u.db", "--idle-timeout", "5"}));
+  EXPECT_EQ(all.bindAddress, "127.0.0.2");
+  EXPECT_EQ(all.tcpPort + all.udpPort + all.notifyPort + all.httpPort, 10);
+  EXPECT_EQ(all.dataDir, "/srv/d");
+  EXPECT_EQ(all.DatabasePath(), "/srv/u.db");
+  EXPECT_EQ(all.idleTimeout, std::chrono::seconds(5));
+
+  const auto addUser =
+      std::get<AddUserCommand>(ParseServerCommandLine({"adduser", "张三", "pw", "--db", "u.db"}));
+  EXPECT_EQ(addUser.name, "张三");
+  EXPECT_EQ(addUser.password, "pw");
+  EXPECT_EQ(addUser.dbPath, "u.db");
+}
+
+TEST(ServerOptions, MistakesAreReported) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--tcp-port", "65536"}, {"--udp-port", "x"},  {"--bind", "localhost"},
+      {"--data"},              {"--verbose", "1"},   {"--idle-timeout", "0"},
+      {"adduser", "bob"},      {"adduser", "", "pw"}, {"adduser", "bob", "pw", "--tcp-port", "1"},
+  };
+  for (const auto& arguments : bad)
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(ParseServerCommandLine(arguments)))
+        << arguments[0];
+}
+
+}  // namespace
+}  // namespace mervo
