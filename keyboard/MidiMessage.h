@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mervo {
+
+// A short MIDI message packed as one 32-bit value, status in the lowest byte.
+std::uint32_t NoteOnMessage(int channel, int note, int velocity);
+std::uint32_t NoteOffMessage(int channel, int note);
+
+// The bytes of a short message in sending order: status, then as many data bytes as the status
+// takes (two for notes, one for program change and channel pressure).
+std::vector<std::uint8_t> MessageBytes(std::uint32_t message);
+
+// "90 3C 7F": the bytes as upper-case hex, separated by single spaces.
+std::string MessageHex(std::uint32_t message);
+
+}  // namespace mervo

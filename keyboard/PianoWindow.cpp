@@ -1,0 +1,212 @@
+#include "keyboard/PianoWindow.h"
+
+#include "keyboard/KeyTable.h"
+#include "keyboard/MidiMessage.h"
+#include "keyboard/MidiOut.h"
+#include "keyboard/PianoKey.h"
+#include "keyboard/PianoPrompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace mervo {
+namespace {
+
+constexpr int kWhiteKeyWidthPx = 38;
+constexpr int kWhiteKeyHeightPx = 160;
+constexpr int kBlackKeyWidthPx = 24;
+constexpr int kBlackKeyHeightPx = 100;
+constexpr int kVelocityPageStep = 10;
+
+}  // namespace
+
+PianoWindow::PianoWindow(MidiOut& midi, PianoPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent), midi_(midi), prompts_(prompts) {
+  setWindowTitle(kTitle);
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+
+  auto* volColumn = new QVBoxLayout;
+  label1_ = new QLabel("vol", central);
+  label1_->setObjectName("Label1");
+  label1_->setAlignment(Qt::AlignHCenter);
+  vol_ = new QScrollBar(Qt::Vertical, central);
+  vol_->setObjectName("vol");
+  // A vertical scroll bar has its minimum on top, and Qt's inverted look does not turn its
+  // arrows and page areas round; so the bar counts down from the top and the velocity is
+  // 127 minus its position: 127 on top, 0 at the bottom.
+  vol_->setRange(0, kMaxVelocity);
+  vol_->setPageStep(kVelocityPageStep);
+  vol_->setValue(0);
+  // The velocity follows the bar after a click on it or when the thumb is let go, not while
+  // it is dragged.
+  vol_->setTracking(false);
+  connect(vol_, &QScrollBar::valueChanged, this,
+          [this](int position) { velocity_ = kMaxVelocity - position; });
+  volColumn->addWidget(label1_);
+  volColumn->addWidget(vol_, 1, Qt::AlignHCenter);
+  row->addLayout(volColumn);
+
+  auto* board = new QWidget(central);
+  BuildKeys(board);
+  row->addWidget(board);
+  setCentralWidget(central);
+
+  BuildMenus();
+  qApp->installEventFilter(this);
+  SelectDevice(0);
+  SelectChannel(0);
+}
+
+PianoWindow::~PianoWindow() {
+  qApp->removeEventFilter(this);
+  Unload();
+}
+
+void PianoWindow::BuildKeys(QWidget* board) {
+  int whites = 0;
+  for (const PianoKeyInfo& info : kPianoKeys) whites += info.black ? 0 : 1;
+  board->setFixedSize(whites * kWhiteKeyWidthPx + 1, kWhiteKeyHeightPx);
+  std::vector<PianoKey*> blacks;
+  int white = 0;
+  for (int i = 0; i < kPianoKeyCount; ++i) {
+    const PianoKeyInfo& info = kPianoKeys[static_cast<size_t>(i)];
+    auto* key = new PianoKey(QString::fromUtf8(info.caption.data(),
+                                               static_cast<qsizetype>(info.caption.size())),
+                             info.black, board);
+    key->setObjectName(QString("key%1").arg(i));
+    if (info.black) {
+      // Straddles the line between the white keys on either side.
+      key->setGeometry(white * kWhiteKeyWidthPx - kBlackKeyWidthPx / 2, 0, kBlackKeyWidthPx,
+                       kBlackKeyHeightPx);
+      blacks.push_back(key);
+    } else {
+      key->setGeometry(white * kWhiteKeyWidthPx, 0, kWhiteKeyWidthPx + 1, kWhiteKeyHeightPx);
+      ++white;
+    }
+    connect(key, &PianoKey::MouseDown, this, [this, i] { PressKey(i); });
+    connect(key, &PianoKey::MouseUp, this, [this, i] { ReleaseKey(i); });
+    key_[static_cast<size_t>(i)] = key;
+  }
+  for (PianoKey* key : blacks) key->raise();
+}
+
+void PianoWindow::BuildMenus() {
+  midiDevices_ = menuBar()->addMenu("Midi Device");
+  midiDevices_->setObjectName("midi_devices");
+  std::vector<std::string> names = midi_.Devices();
+  if (names.size() > kMaxListedDevices) names.resize(kMaxListedDevices);
+  std::vector<QString> captions{"MIDI Mapper"};
+  for (const std::string& name : names) captions.push_back(QString::fromStdString(name));
+  for (size_t item = 0; item < captions.size(); ++item) {
+    QAction* action = midiDevices_->addAction(captions[item]);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this,
+            [this, item] { SelectDevice(static_cast<int>(item)); });
+    device_.push_back(action);
+  }
+
+  channelOption_ = menuBar()->addMenu("Channel");
+  channelOption_->setObjectName("ChannelOption");
+  for (int item = 0; item < kChannels; ++item) {
+    QAction* action = channelOption_->addAction(QString::number(item + 1));
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, item] { SelectChannel(item); });
+    chan_[static_cast<size_t>(item)] = action;
+  }
+
+  base_ = menuBar()->addAction("Base note");
+  base_->setObjectName("base");
+  connect(base_, &QAction::triggered, this, &PianoWindow::AskBaseNote);
+}
+
+QAction* PianoWindow::DeviceItem(int item) const {
+  if (item < 0 || item >= static_cast<int>(device_.size())) return nullptr;
+  return device_[static_cast<size_t>(item)];
+}
+
+void PianoWindow::SelectDevice(int item) {
+  // Triggering a checkable item toggles it; the ticks are set here, whatever that did.
+  if (QAction* current = DeviceItem(currentDevice_ + 1)) current->setChecked(false);
+  DeviceItem(item)->setChecked(true);
+  currentDevice_ = item - 1;
+  if (deviceOpen_) midi_.Close();
+  const int rc = midi_.Open(currentDevice_);
+  deviceOpen_ = rc == kMidiOk;
+  // Notes played after a failure are lost without further messages.
+  if (rc != kMidiOk) prompts_.ShowMessage("Couldn't open midi out, rc = " + std::to_string(rc));
+}
+
+void PianoWindow::SelectChannel(int item) {
+  chan_[static_cast<size_t>(channel_)]->setChecked(false);
+  channel_ = item;
+  chan_[static_cast<size_t>(item)]->setChecked(true);
+}
+
+void PianoWindow::AskBaseNote() {
+  const auto answer = prompts_.InputBox("Enter the new base note for the keyboard (0 - 111)",
+                                        "Base note", std::to_string(baseNote_));
+  if (!answer) return;
+  if (const auto note = ParseBaseNote(*answer)) baseNote_ = *note;
+}
+
+void PianoWindow::PressKey(int index) {
+  if (index < 0) return;
+  PianoKey* key = Key(index);
+  if (key->Value() == 1) return;
+  key->SetValue(1);
+  Send(NoteOnMessage(channel_, baseNote_ + index, velocity_));
+}
+
+void PianoWindow::ReleaseKey(int index) {
+  if (index < 0) return;
+  Key(index)->SetValue(0);
+  Send(NoteOffMessage(channel_, baseNote_ + index));
+}
+
+void PianoWindow::Send(std::uint32_t message) {
+  if (!unloaded_) midi_.ShortMsg(message);
+}
+
+bool PianoWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* keyEvent = static_cast<QKeyEvent*>(event);
+  const int index = KeyIndexForVirtualKey(VirtualKeyForQtKey(keyEvent->key()));
+  if (index < 0) return false;
+  // The system repeats a held key as release-press pairs; the key is still down throughout.
+  if (!keyEvent->isAutoRepeat()) {
+    if (type == QEvent::KeyPress)
+      PressKey(index);
+    else
+      ReleaseKey(index);
+  }
+  return true;
+}
+
+void PianoWindow::closeEvent(QCloseEvent* event) {
+  Unload();
+  event->accept();
+}
+
+void PianoWindow::Unload() {
+  if (unloaded_) return;
+  // A key still held would otherwise leave its note sounding on the device after Klavo is gone.
+  for (int i = 0; i < kPianoKeyCount; ++i)
+    if (Key(i)->Value() == 1) ReleaseKey(i);
+  unloaded_ = true;
+  if (deviceOpen_) midi_.Close();
+  deviceOpen_ = false;
+}
+
+}  // namespace mervo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+
+namespace mervo {
+
+class MidiOut;
+class PianoKey;
+class PianoPrompts;
+
+// The keyboard's window "Tovani Midi Piano": 17 piano keys played with the computer keyboard or
+// the mouse, the velocity bar `vol`, and the menus for the output device, the channel and the
+// base note. It keeps its output open from start until it unloads.
+class PianoWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr char kTitle[] = "Tovani Midi Piano";
+  static constexpr int kMaxListedDevices = 10;
+  static constexpr int kChannels = 16;
+  static constexpr int kMaxVelocity = 127;
+  static constexpr int kStartBaseNote = 60;
+
+  PianoWindow(MidiOut& midi, PianoPrompts& prompts, QWidget* parent = nullptr);
+  // Unloads if the window was not closed first.
+  ~PianoWindow() override;
+
+  // The elements by their design names; nullptr for an item that is not there.
+  PianoKey* Key(int index) const { return key_[static_cast<size_t>(index)]; }
+  QScrollBar* Vol() const { return vol_; }
+  QAction* DeviceItem(int item) const;
+  QAction* ChanItem(int item) const { return chan_[static_cast<size_t>(item)]; }
+  QAction* BaseItem() const { return base_; }
+
+  // Key index -1 (no key) is ignored by both.
+  void PressKey(int index);
+  void ReleaseKey(int index);
+  void SelectDevice(int item);
+  void SelectChannel(int item);
+  void AskBaseNote();
+
+ protected:
+  // Keys pressed anywhere in the window reach the piano, whichever element has the focus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildKeys(QWidget* board);
+  void BuildMenus();
+  void Send(std::uint32_t message);
+  void Unload();
+
+  MidiOut& midi_;
+  PianoPrompts& prompts_;
+
+  std::array<PianoKey*, 17> key_{};
+  QScrollBar* vol_;
+  QLabel* label1_;
+  QMenu* midiDevices_ = nullptr;
+  std::vector<QAction*> device_;
+  QMenu* channelOption_ = nullptr;
+  std::array<QAction*, kChannels> chan_{};
+  QAction* base_ = nullptr;
+
+  int currentDevice_ = -1;  // -1: the MIDI mapper
+  bool deviceOpen_ = false;
+  int channel_ = 0;
+  int velocity_ = kMaxVelocity;
+  int baseNote_ = kStartBaseNote;
+  bool unloaded_ = false;
+};
+
+}  // namespace mervo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "keyboard/MessageQueue.h"
+#include "keyboard/PianoSynth.h"
+#include "keyboard/SoundSink.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace mervo {
+
+// Plays the built-in synthesizer: a thread of its own renders short blocks into the sound sink,
+// taking the messages the window sends before each block.
+class SynthPlayer {
+ public:
+  // 128 frames are 2.9 ms at 44100 Hz: a message waits at most that long to reach the sound.
+  static constexpr std::size_t kBlockFrames = 128;
+
+  explicit SynthPlayer(std::unique_ptr<SoundSink> sink);
+  // Wakes the thread and joins it; the sink is closed after the block in hand.
+  ~SynthPlayer();
+  SynthPlayer(const SynthPlayer&) = delete;
+  SynthPlayer& operator=(const SynthPlayer&) = delete;
+
+  // From one thread only (the window's). False when the queue is full and the message is lost.
+  bool Send(std::uint32_t message);
+  // False once the sink failed; the player is then silent.
+  bool Running() const { return !failed_.load(std::memory_order_acquire); }
+
+ private:
+  void Run();
+
+  std::unique_ptr<SoundSink> sink_;
+  PianoSynth synth_;
+  MessageQueue<256> queue_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
+}  // namespace mervo

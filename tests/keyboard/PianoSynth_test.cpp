@@ -1,0 +1,104 @@
+#include "keyboard/MidiMessage.h"
+#include "keyboard/PianoSynth.h"
+#include "keyboard/WavWriter.h"
+
+#include "WavReading.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace mervo {
+namespace {
+
+constexpr int kRate = PianoSynth::kSampleRateHz;
+
+std::vector<std::int16_t> Render(PianoSynth& synth, double seconds) {
+  std::vector<std::int16_t> out(static_cast<size_t>(seconds * kRate));
+  synth.Render(out.data(), out.size());
+  return out;
+}
+
+TEST(PianoSynth, NotesRenderedToAWavFileHaveTheirPitchAndDieAway) {
+  test::TempDir tmp("klavo-synth");
+  const std::string path = tmp.File("notes.wav");
+  PianoSynth synth;
+  WavWriter wav;
+  ASSERT_TRUE(wav.Open(path, kRate, 1));
+  size_t frames = 0;
+  auto play = [&](double seconds) {
+    const auto block = Render(synth, seconds);
+    ASSERT_TRUE(wav.Write(block.data(), block.size()));
+    frames += block.size();
+  };
+  synth.HandleMessage(NoteOnMessage(0, 69, 100));
+  play(0.5);
+  synth.HandleMessage(NoteOffMessage(0, 69));
+  play(0.7);
+  synth.HandleMessage(NoteOnMessage(3, 57, 100));
+  play(0.5);
+  synth.HandleMessage(NoteOnMessage(3, 57, 0));  // velocity 0 releases too
+  play(0.7);
+  ASSERT_TRUE(wav.Close());
+
+  const test::WavSound sound = test::ReadWav(path);
+  ASSERT_TRUE(sound.valid);
+  EXPECT_EQ(sound.sampleRateHz, kRate);
+  EXPECT_EQ(sound.channels, 1);
+  ASSERT_EQ(sound.samples.size(), frames);
+  const auto at = [](double seconds) { return static_cast<size_t>(seconds * kRate); };
+  const std::vector<std::int16_t> a(sound.samples.begin() + at(0.05), sound.samples.begin() + at(0.5));
+  EXPECT_NEAR(test::StrongestFrequencyHz(a, kRate, 50, 5000), 440.0, 4.4);
+  const std::vector<std::int16_t> a3(sound.samples.begin() + at(1.25), sound.samples.begin() + at(1.7));
+  EXPECT_NEAR(test::StrongestFrequencyHz(a3, kRate, 50, 5000), 220.0, 2.2);
+
+  // Loud while held, fading right after the release, and silent a little later.
+  EXPECT_GT(test::Peak(sound.samples, at(0.1), at(0.5)), 3000);
+  EXPECT_LT(test::Peak(sound.samples, at(0.6), at(0.65)),
+            test::Peak(sound.samples, at(0.45), at(0.5)) / 4);
+  EXPECT_EQ(test::Peak(sound.samples, at(0.9), at(1.2)), 0);
+  EXPECT_EQ(test::Peak(sound.samples, at(2.1), at(2.4)), 0);
+  EXPECT_EQ(synth.ActiveVoices(), 0);
+}
+
+TEST(PianoSynth, StartsQuicklyAndFollowsVelocity) {
+  auto peakOf = [](int velocity) {
+    PianoSynth synth;
+    synth.HandleMessage(NoteOnMessage(0, 60, velocity));
+    const auto out = Render(synth, 0.2);
+    const int peak = test::Peak(out, 0, out.size());
+    // Heard within the first 128-frame block, and at full strength within 10 ms.
+    EXPECT_GT(test::Peak(out, 0, 128), peak / 4) << velocity;
+    EXPECT_GT(test::Peak(out, 0, kRate / 100), peak * 8 / 10) << velocity;
+    return peak;
+  };
+  const int loud = peakOf(127), soft = peakOf(40);
+  EXPECT_GT(soft, 0);
+  EXPECT_GT(loud, 4 * soft);
+}
+
+TEST(PianoSynth, HeldNotesSoundTogetherAndEndOneByOne) {
+  PianoSynth synth;
+  for (int note : {60, 64, 67}) synth.HandleMessage(NoteOnMessage(0, note, 127));
+  synth.HandleMessage(NoteOnMessage(1, 60, 127));  // same note, other channel: its own voice
+  synth.HandleMessage(NoteOnMessage(0, 60, 127));  // restruck: no extra voice
+  synth.HandleMessage(0x0540C0);                   // a program change means nothing here
+  const auto chord = Render(synth, 0.3);
+  EXPECT_EQ(synth.ActiveVoices(), 4);
+  EXPECT_LT(test::Peak(chord, 0, chord.size()), 32767);  // limited, not clipped flat
+  synth.HandleMessage(NoteOffMessage(0, 64));
+  Render(synth, 0.5);
+  EXPECT_EQ(synth.ActiveVoices(), 3);
+
+  // More notes than voices: the newest always sounds.
+  for (int note = 20; note < 20 + PianoSynth::kMaxVoices + 5; ++note)
+    synth.HandleMessage(NoteOnMessage(0, note, 100));
+  EXPECT_EQ(synth.ActiveVoices(), PianoSynth::kMaxVoices);
+  synth.HandleMessage(NoteOffMessage(0, 20 + PianoSynth::kMaxVoices + 4));
+  Render(synth, 0.5);
+  EXPECT_EQ(synth.ActiveVoices(), PianoSynth::kMaxVoices - 1);
+}
+
+}  // namespace
+}  // namespace mervo
