@@ -1,0 +1,147 @@
+#include "LoopbackServer.h"
+#include "net/CSvrDatagram.h"
+#include "net/CSvrRequest.h"
+#include "net/SocketIo.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mervo {
+namespace {
+
+const uint32_t kLoopback = inet_addr("127.0.0.1");
+
+NetSettings Quick() {
+  NetSettings settings;
+  settings.timeout = std::chrono::milliseconds(5000);
+  return settings;
+}
+
+// The client side as the program has it: the notification endpoint, then requests.
+class CommunityServerTest : public ::testing::Test {
+ protected:
+  CommunityServerTest() {
+    EXPECT_TRUE(endpoint_.Open(Quick()));
+    EXPECT_TRUE(endpoint_.Bind(INADDR_LOOPBACK, 0));
+    EXPECT_TRUE(endpoint_.SetNonBlocking());
+  }
+
+  CSvrRequest Request(test::LoopbackServer& server, const std::string& user = "bob") {
+    return CSvrRequest(Quick(), "127.0.0.1", user, server.Port());
+  }
+
+  // The next notification the endpoint accepts, within a few seconds.
+  std::optional<MessageHeader> NextNotice(std::chrono::milliseconds within = std::chrono::milliseconds(5000)) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!endpoint_.WaitReadable(std::chrono::milliseconds(100))) continue;
+      uint8_t buffer[2048];
+      uint32_t sender = 0;
+      const long n = endpoint_.ReceiveFrom(buffer, sizeof buffer, &sender, nullptr);
+      if (auto notice = AcceptNotification(buffer, n, sender, kLoopback)) return notice;
+    }
+    return std::nullopt;
+  }
+
+  CSvrDatagram endpoint_;
+};
+
+TEST_F(CommunityServerTest, LoginUploadNoticeAndAddress) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  ASSERT_TRUE(server.Started());
+  EXPECT_FALSE(Request(server, "").Login("bob", "wrong", "127.0.0.1"));
+  auto login = Request(server, "");
+  ASSERT_TRUE(login.Login("bob", "secret", "127.0.0.1"));
+  EXPECT_EQ(login.Digest().size(), 32u);
+
+  std::string file(5 * 1024 + 300, '\0');
+  std::mt19937 random(1);
+  for (char& c : file) c = static_cast<char>(random());
+  const uint32_t blocks = test::BlockCount(file.size());
+  ASSERT_EQ(blocks, 6u);
+  ASSERT_TRUE(Request(server).StartUpload("Music\\mp3", blocks));
+  for (uint32_t i = 0; i < blocks; ++i)
+    ASSERT_TRUE(Request(server).SendBlock(test::FileBlock(file, i, "Music\\mp3"))) << i;
+
+  const auto notice = NextNotice();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->command, 10060);
+  EXPECT_EQ(notice->value, kUploadComplete);
+
+  auto query = Request(server);
+  ASSERT_TRUE(query.QueryUploadUrl());
+  EXPECT_EQ(test::ReadFile(server.Server().Uploads().PathOfUrl(query.ReplyText())), file);
+}
+
+TEST_F(CommunityServerTest, CancelStopsAnUpload) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  ASSERT_TRUE(Request(server, "").Login("bob", "secret", ""));
+  const std::string file(3000, 'c');
+  ASSERT_TRUE(Request(server).StartUpload("Pic\\png", 3));
+  ASSERT_TRUE(Request(server).SendBlock(test::FileBlock(file, 0, "Pic\\png")));
+  EXPECT_TRUE(Request(server).CancelUpload());
+  EXPECT_FALSE(Request(server).SendBlock(test::FileBlock(file, 1, "Pic\\png")));
+  EXPECT_FALSE(Request(server).QueryUploadUrl());
+  EXPECT_FALSE(Request(server, "eve").CancelUpload()) << "eve never logged in";
+}
+
+TEST_F(CommunityServerTest, SilentUserIsToldItIsNoLongerKnown) {
+  test::LoopbackServer server(endpoint_.LocalPort(), std::chrono::seconds(1));
+  ASSERT_TRUE(Request(server, "").Login("bob", "secret", ""));
+  // A keep-alive keeps the session for a while; then silence ends it.
+  uint8_t keepAlive[kHeaderBytes];
+  MessageHeader header;
+  header.userName = "bob";
+  header.command = static_cast<uint16_t>(Command::kLogin);
+  header.value = kKeepAliveValue;
+  WriteHeader(keepAlive, header);
+  endpoint_.SendTo(kLoopback, server.UdpPort(), keepAlive, sizeof keepAlive);
+  const auto notice = NextNotice(std::chrono::milliseconds(4000));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->command, 10012);
+  EXPECT_NE(notice->value, 2u);
+  EXPECT_FALSE(Request(server).CancelUpload());
+}
+
+TEST_F(CommunityServerTest, ServesManyClientsAndShrugsOffGarbage) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  ASSERT_TRUE(Request(server, "").Login("bob", "secret", ""));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 4; ++t) {
+    clients.emplace_back([&, t] {
+      std::mt19937 random(t);
+      for (int i = 0; i < 100; ++i) {
+        if (i % 2) {
+          // Garbage, a half header or a silent hang-up on a raw connection.
+          int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          if (!ConnectWithin(fd, MakeAddress(kLoopback, server.Port()), std::chrono::milliseconds(2000))) {
+            ++failures;
+          } else {
+            std::vector<uint8_t> junk(random() % 3000);
+            for (auto& b : junk) b = static_cast<uint8_t>(random());
+            if (i % 3 == 0 && junk.size() >= 3) std::copy_n("MRV", 3, junk.begin());
+            SendAll(fd, junk.data(), junk.size(), std::chrono::milliseconds(2000));
+          }
+          CloseFd(fd);
+        } else if (!Request(server).CancelUpload()) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(Request(server).CancelUpload());
+}
+
+}  // namespace
+}  // namespace mervo
