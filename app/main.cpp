@@ -1,32 +1,15 @@
-#include "app/CToolWaiting.h"
+#include "app/CMervoTapeApp.h"
 #include "app/ProgramDir.h"
-#include "app/ProxySettings.h"
-#include "app/QtPrompts.h"
-#include "app/Settings.h"
-#include "app/SiteAddresses.h"
-#include "app/SkinOverview.h"
-#include "skin/SkinLoader.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+  // The embedded browser, loaded later on demand, shares its drawing contexts with the window
+  // system; Qt only allows that to be arranged before the application object exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("MervoTape");
-
-  // The please-wait window stays up while the skin is read; it must be painted before the
-  // loading blocks the event loop.
-  mervo::CToolWaiting waiting;
-  waiting.SetText(QString::fromUtf8(mervo::CToolWaiting::kPleaseWait));
-  waiting.show();
-  QApplication::processEvents();
-
-  mervo::QtPrompts prompts;
-  const mervo::SkinTable skin = mervo::LoadSkin(mervo::ProgramDirectory(), prompts);
-  const mervo::ProxySettings proxy = mervo::ReadProxySettings(mervo::ConfigFilePath());
-  const mervo::SiteAddresses site = mervo::ReadSiteAddresses(mervo::ConfigFilePath());
-
-  mervo::SkinOverview window(skin, proxy, site);
-  window.show();
-  waiting.close();
-  return QApplication::exec();
+  mervo::CMervoTapeApp mervoTape(mervo::ProgramDirectory());
+  mervoTape.Run();
+  return 0;
 }

@@ -1,0 +1,16 @@
+#include "app/LeaveWork.h"
+
+#include "app/Prompts.h"
+#include "app/WorkingPage.h"
+
+namespace mervo {
+
+void RunLeaveWorkChecks(std::span<const LeaveWorkCheck> checks, Prompts& prompts) {
+  for (const LeaveWorkCheck& check : checks) {
+    if (!check.page || !check.page->IsWorking()) continue;
+    if (!prompts.AskYesNo(check.question)) return;
+    check.page->StopWork();
+  }
+}
+
+}  // namespace mervo
