@@ -15,6 +15,7 @@ namespace mervo {
 namespace {
 
 using test::ScriptedPeer;
+using test::UdpPeer;
 using Bytes = std::vector<uint8_t>;
 
 const uint32_t kLoopback = inet_addr("127.0.0.1");
@@ -27,40 +28,13 @@ NetSettings Socks(uint16_t proxyPort) {
   return settings;
 }
 
-// A plain UDP socket on loopback: the far end of the client's datagrams.
-struct UdpPeer {
-  explicit UdpPeer(uint16_t port = 0) {
-    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in local = MakeAddress(kLoopback, port);
-    bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-    sockaddr_in actual{};
-    socklen_t length = sizeof actual;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&actual), &length);
-    this->port = ntohs(actual.sin_port);
-  }
-  ~UdpPeer() { CloseFd(fd); }
-  Bytes Receive(sockaddr_in* from) {
-    if (WaitForFd(fd, false, kWaitMs) != WaitResult::kReady) return {};
-    uint8_t buffer[4096];
-    socklen_t length = sizeof *from;
-    const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(from), &length);
-    return n > 0 ? Bytes(buffer, buffer + n) : Bytes{};
-  }
-  void SendTo(const sockaddr_in& to, const Bytes& data) {
-    ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
-  int fd = -1;
-  bool bound = false;
-  uint16_t port = 0;
-};
-
 TEST(CSvrDatagram, DirectSendAndReceive) {
   CSvrDatagram endpoint;
   ASSERT_TRUE(endpoint.Open(NetSettings{}));
   ASSERT_TRUE(endpoint.Bind(INADDR_LOOPBACK, 0));
   ASSERT_TRUE(endpoint.SetNonBlocking());
   UdpPeer server;
-  endpoint.SendTo(kLoopback, server.port, "ping", 4);
+  endpoint.SendTo(kLoopback, server.Port(), "ping", 4);
   sockaddr_in from{};
   EXPECT_EQ(server.Receive(&from), (Bytes{'p', 'i', 'n', 'g'}));
   EXPECT_EQ(ntohs(from.sin_port), endpoint.LocalPort());
@@ -73,15 +47,15 @@ TEST(CSvrDatagram, DirectSendAndReceive) {
   uint16_t senderPort = 0;
   EXPECT_EQ(endpoint.ReceiveFrom(buffer, sizeof buffer, &sender, &senderPort), 2);
   EXPECT_EQ(sender, kLoopback);
-  EXPECT_EQ(senderPort, server.port);
+  EXPECT_EQ(senderPort, server.Port());
 }
 
 TEST(CSvrDatagram, BindingAPortInUseFailsAndLeavesTheEndpointDead) {
   UdpPeer taken;
   CSvrDatagram endpoint;
   ASSERT_TRUE(endpoint.Open(NetSettings{}));
-  EXPECT_FALSE(endpoint.Bind(INADDR_LOOPBACK, taken.port));
-  endpoint.SendTo(kLoopback, taken.port, "x", 1);
+  EXPECT_FALSE(endpoint.Bind(INADDR_LOOPBACK, taken.Port()));
+  endpoint.SendTo(kLoopback, taken.Port(), "x", 1);
   uint8_t buffer[16];
   EXPECT_EQ(endpoint.ReceiveFrom(buffer, sizeof buffer, nullptr, nullptr), -1);
   EXPECT_FALSE(endpoint.WaitReadable(std::chrono::milliseconds(10)));
@@ -90,7 +64,7 @@ TEST(CSvrDatagram, BindingAPortInUseFailsAndLeavesTheEndpointDead) {
 TEST(CSvrDatagram, AssociationThroughProxyUsesTheRelayPortOfTheReply) {
   // The reply names relay port 1F 40 = 8000 at an address the client must ignore.
   UdpPeer relay(8000);
-  if (!relay.bound) GTEST_SKIP() << "loopback UDP port 8000 is in use";
+  if (!relay.Bound()) GTEST_SKIP() << "loopback UDP port 8000 is in use";
   ScriptedPeer proxy({{4, {5, 0}}, {10, {5, 0, 0, 1, 10, 9, 9, 9, 0x1F, 0x40}}});
   CSvrDatagram endpoint;
   ASSERT_TRUE(endpoint.Open(Socks(proxy.Port())));

@@ -12,14 +12,15 @@ namespace {
 constexpr Milliseconds kStepTimeoutMs{5000};
 constexpr Milliseconds kQuietMs{300};
 
-int BoundLoopbackSocket(int type, uint16_t* port) {
+int BoundLoopbackSocket(int type, uint16_t* port, bool* bound = nullptr, uint16_t wanted = 0) {
   const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-  const sockaddr_in any = MakeAddress(inet_addr("127.0.0.1"), 0);
-  ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any);
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  *port = ntohs(bound.sin_port);
+  const sockaddr_in local = MakeAddress(inet_addr("127.0.0.1"), wanted);
+  const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+  if (bound) *bound = ok;
+  sockaddr_in actual{};
+  socklen_t length = sizeof actual;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&actual), &length);
+  *port = ntohs(actual.sin_port);
   return fd;
 }
 
@@ -59,6 +60,23 @@ void ScriptedPeer::Run(std::vector<Step> steps) {
     received_.insert(received_.end(), buffer, buffer + n);
   }
   CloseFd(fd);
+}
+
+UdpPeer::UdpPeer(uint16_t port) { fd_ = BoundLoopbackSocket(SOCK_DGRAM, &port_, &bound_, port); }
+
+UdpPeer::~UdpPeer() { CloseFd(fd_); }
+
+std::vector<uint8_t> UdpPeer::Receive(sockaddr_in* from) {
+  if (WaitForFd(fd_, false, Milliseconds(2000)) != WaitResult::kReady) return {};
+  uint8_t buffer[4096];
+  socklen_t length = sizeof *from;
+  const ssize_t n =
+      ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(from), &length);
+  return n > 0 ? std::vector<uint8_t>(buffer, buffer + n) : std::vector<uint8_t>{};
+}
+
+void UdpPeer::SendTo(const sockaddr_in& to, const std::vector<uint8_t>& data) {
+  ::sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 uint16_t FreeLoopbackPort(int socketType) {

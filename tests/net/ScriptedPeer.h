@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -32,6 +34,26 @@ class ScriptedPeer {
   uint16_t port_ = 0;
   std::vector<uint8_t> received_;
   std::thread thread_;
+};
+
+// A plain UDP socket on loopback: the far end of the client's datagrams.
+class UdpPeer {
+ public:
+  explicit UdpPeer(uint16_t port = 0);
+  ~UdpPeer();
+  UdpPeer(const UdpPeer&) = delete;
+  UdpPeer& operator=(const UdpPeer&) = delete;
+
+  bool Bound() const { return bound_; }
+  uint16_t Port() const { return port_; }
+  // The next datagram within two seconds (empty when none) and its sender.
+  std::vector<uint8_t> Receive(sockaddr_in* from);
+  void SendTo(const sockaddr_in& to, const std::vector<uint8_t>& data);
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+  uint16_t port_ = 0;
 };
 
 // An unused loopback port of the kind, found by binding port 0; for programs that need a port
