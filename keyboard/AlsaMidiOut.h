@@ -47,6 +47,7 @@ class AlsaMidiOut final : public MidiOutBackend {
   bool Available() const { return seq_ != nullptr; }
   const std::string& Error() const { return error_; }
   int ClientId() const { return clientId_; }
+  int MapperPort() const { return mapperPort_; }
 
   std::vector<std::string> Devices() const override;
   int Open(int deviceId) override;

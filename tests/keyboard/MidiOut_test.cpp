@@ -12,6 +12,7 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +123,34 @@ TEST(Backends, ExplicitChoiceWinsAndFallbackIsReported) {
   EXPECT_EQ(BackendByName("alsa"), BackendKind::kAlsa);
 }
 
+// What the program does at start: the environment picks the virtual devices and their files.
+TEST(Backends, EnvironmentPicksTheVirtualDevicesAndTheirFiles) {
+  test::TempDir tmp("klavo-env");
+  ::setenv("MERVO_MIDI", "virtual", 1);
+  ::setenv("MERVO_MIDI_LOG", tmp.File("midi.log").c_str(), 1);
+  ::setenv("MERVO_AUDIO", "virtual", 1);
+  ::setenv("MERVO_AUDIO_OUT", tmp.File("sound.wav").c_str(), 1);
+  std::ostringstream report;
+  std::unique_ptr<MidiOut> midi = MakeMidiOut(report);
+  EXPECT_EQ(midi->Devices(), std::vector<std::string>{VirtualMidiOut::kDeviceName});
+  ASSERT_EQ(midi->Open(kMidiMapper), kMidiOk);
+  EXPECT_TRUE(midi->BuiltInSynthPlaying());
+  midi->ShortMsg(NoteOnMessage(0, 60, 127));
+  std::this_thread::sleep_for(200ms);
+  midi->Close();
+  EXPECT_EQ(report.str(), "");
+  EXPECT_EQ(test::ReadFile(tmp.File("midi.log")), "90 3C 7F\n");
+  const test::WavSound sound = test::ReadWav(tmp.File("sound.wav"));
+  EXPECT_TRUE(sound.valid);
+  EXPECT_GT(test::Peak(sound.samples, 0, sound.samples.size()), 3000);
+
+  // A sound file that cannot be made is reported, and the notes still go out.
+  ::setenv("MERVO_AUDIO_OUT", tmp.File("no/such/folder/sound.wav").c_str(), 1);
+  ASSERT_EQ(midi->Open(kMidiMapper), kMidiOk);
+  EXPECT_FALSE(midi->BuiltInSynthPlaying());
+  EXPECT_NE(report.str().find("cannot write the sound file"), std::string::npos);
+}
+
 TEST(AlsaMidiOut, ListsWritablePortsAndFindsTheFirstSynth) {
   const unsigned w = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
   const std::vector<SeqPort> ports = {
@@ -165,7 +194,8 @@ TEST(AlsaMidiOut, MapperIsAPortOthersCanSubscribeTo) {
                                               SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                               SND_SEQ_PORT_TYPE_APPLICATION);
   ASSERT_GE(port, 0);
-  snd_seq_addr_t sender{static_cast<unsigned char>(out.ClientId()), 0};
+  snd_seq_addr_t sender{static_cast<unsigned char>(out.ClientId()),
+                        static_cast<unsigned char>(out.MapperPort())};
   snd_seq_addr_t dest{static_cast<unsigned char>(snd_seq_client_id(listener)),
                       static_cast<unsigned char>(port)};
   snd_seq_port_subscribe_t* sub;
@@ -177,7 +207,10 @@ TEST(AlsaMidiOut, MapperIsAPortOthersCanSubscribeTo) {
   ASSERT_EQ(out.Open(kMidiMapper), kMidiOk);
   ASSERT_EQ(out.ShortMsg(NoteOnMessage(2, 61, 99)), kMidiOk);
   snd_seq_event_t* ev = nullptr;
-  ASSERT_GE(snd_seq_event_input(listener, &ev), 0);
+  snd_seq_nonblock(listener, 1);
+  for (int tries = 0; tries < 100 && snd_seq_event_input(listener, &ev) < 0; ++tries)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_NE(ev, nullptr) << "the subscriber received nothing";
   EXPECT_EQ(ev->type, SND_SEQ_EVENT_NOTEON);
   EXPECT_EQ(ev->data.note.channel, 2);
   EXPECT_EQ(ev->data.note.note, 61);
