@@ -5,7 +5,7 @@
 namespace mervo {
 namespace {
 
-// Capture with no buffer queued keeps reading into a scratch block of this size, so the
+// Real-time capture with no buffer queued keeps reading into a scratch block of this size, so the
 // stream keeps running and the frames it drops are counted.
 constexpr size_t kScratchBytes = 4096;
 
@@ -163,7 +163,7 @@ void WaveStream::Run() {
       continue;
     }
     const bool haveBuffer = queueSize_ > 0;
-    if (!running_ || failed_ || (!haveBuffer && !IsCapture())) {
+    if (!running_ || failed_ || (!haveBuffer && !(IsCapture() && port_->IsRealTime()))) {
       changed_.wait(lock);
       continue;
     }

@@ -1,6 +1,13 @@
 #include "platform/wave/virtual/VirtualPort.h"
 
+#include <algorithm>
+
 namespace mervo {
+namespace {
+
+constexpr uint32_t kPeriodsPerSecond = 100;  // 10 ms periods
+
+}  // namespace
 
 VirtualPort::VirtualPort(const PcmFormat& format, bool paced,
                          std::unique_ptr<SignalSource> source, std::unique_ptr<WavWriter> sink)
@@ -21,8 +28,10 @@ void VirtualPort::Stop() {
 }
 
 long VirtualPort::Transfer(uint8_t* data, size_t bytes) {
-  const size_t frames = bytes / format_.BlockAlign();
+  size_t frames = bytes / format_.BlockAlign();
   if (paced_) {
+    // Like a sound card, a paced stream moves one period at a time.
+    frames = std::min<size_t>(frames, std::max<uint32_t>(1, format_.sampleRate / kPeriodsPerSecond));
     const auto due = started_ + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(
                                         static_cast<double>(frames_ + frames) /

@@ -25,6 +25,7 @@ class VirtualPort final : public PcmPort {
   long Transfer(uint8_t* data, size_t bytes) override;
   void Interrupt() override;
   uint64_t LostFrames() const override { return 0; }
+  bool IsRealTime() const override { return paced_; }
   int MixerId() const override { return 0; }
 
  private:
