@@ -55,6 +55,7 @@ std::optional<WavInfo> ParseWavHeader(const std::vector<uint8_t>& head, uint64_t
         return fail("WAV format chunk with zero channels, rate or sample size");
       info.dataOffset = pos + 8;
       if (info.dataOffset > fileSize) return fail("truncated WAV file");
+      info.statedDataSize = size;
       info.dataSize = std::min<uint64_t>(size, fileSize - info.dataOffset);
       return info;
     }

@@ -27,6 +27,8 @@ struct WavInfo {
   // The data size the header states, cut to what the file holds: a take cut off by a crash
   // states less or more than it has.
   uint64_t dataSize = 0;
+  // The data size as the header states it; more than dataSize when the file was cut short.
+  uint64_t statedDataSize = 0;
 };
 
 // Parses a RIFF WAVE header from the start of a file of `fileSize` bytes (the bytes given may be
