@@ -136,7 +136,7 @@ MixerResult MixerModelDevice::SetControlDetails(uint32_t controlId, uint32_t cha
   const uint32_t items = MixerItemCount(*control);
   if ((channels != 1 && channels != stored) || values.size() != size_t{channels} * items)
     return kMixerInvalidParam;
-  const bool boolean = (control->type & kMixerUnitsBoolean) != 0;
+  const bool boolean = (control->type & kMixerUnitsMask) == kMixerUnitsBoolean;
   for (uint32_t value : values)
     if (boolean ? value > 1 : (value < control->minimum || value > control->maximum))
       return kMixerInvalidValue;

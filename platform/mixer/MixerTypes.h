@@ -29,6 +29,7 @@ inline constexpr uint32_t kMixerSrcAnalog = 0x100A;
 inline constexpr uint32_t kMixerControlVolume = 0x50030001;
 inline constexpr uint32_t kMixerControlMute = 0x20010002;
 inline constexpr uint32_t kMixerControlMux = 0x70010001;
+inline constexpr uint32_t kMixerUnitsMask = 0x000F0000;
 inline constexpr uint32_t kMixerUnitsBoolean = 0x00010000;
 inline constexpr uint32_t kMixerFlagUniform = 0x1;
 inline constexpr uint32_t kMixerFlagMultiple = 0x2;
