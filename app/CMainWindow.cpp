@@ -87,7 +87,8 @@ CMainWindow::CMainWindow(const SkinTable& skin, const SiteAddresses& site, Promp
       skin_(skin),
       site_(site),
       prompts_(prompts),
-      background_(LoadSkinBitmap(skin.Image("Main"))) {
+      background_(LoadSkinBitmap(skin.Image("Main"))),
+      tray_(this) {
   SetControlId(this, kDialogId);
   setWindowIcon(ProgramIcon());
   tray_.setIcon(ProgramIcon());
