@@ -19,7 +19,9 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
 
 // Headers larger than this are not WAV files this program deals with.
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
@@ -66,6 +68,7 @@ std::optional<WavInfo> ParseWavHeader(const std::vector<uint8_t>& head, uint64_t
 
 std::vector<uint8_t> MakeWavHeader(const PcmFormat& format, uint32_t dataSize, uint16_t fmtSize) {
   std::vector<uint8_t> out;
+  out.reserve(28u + fmtSize);
   PutId(out, "RIFF");
   Put32(out, 4 + 8 + fmtSize + 8 + dataSize);
   PutId(out, "WAVE");
