@@ -19,28 +19,29 @@ std::optional<std::string> NameFromWire(const std::string& gbk) {
   return utf8;
 }
 
-std::vector<uint8_t> Reply(Command command, uint16_t result, size_t bytes = kHeaderBytes) {
-  std::vector<uint8_t> reply(bytes, 0);
+// Every message the server sends has kind 2 and an empty user name.
+std::vector<uint8_t> ServerMessage(Command command, uint16_t result, uint32_t value,
+                                   size_t bytes) {
+  std::vector<uint8_t> message(bytes, 0);
   MessageHeader header;
   header.kind = kKindNotification;
   header.command = static_cast<uint16_t>(command);
   header.result = result;
-  WriteHeader(reply.data(), header);
-  return reply;
+  header.value = value;
+  WriteHeader(message.data(), header);
+  return message;
+}
+
+std::vector<uint8_t> Reply(Command command, uint16_t result, size_t bytes = kHeaderBytes) {
+  return ServerMessage(command, result, 0, bytes);
 }
 
 uint16_t ResultOf(bool success) { return success ? kResultSuccess : 0; }
 
 }  // namespace
 
-std::array<uint8_t, kHeaderBytes> NotificationMessage(Command command, uint32_t value) {
-  std::array<uint8_t, kHeaderBytes> message{};
-  MessageHeader header;
-  header.kind = kKindNotification;
-  header.command = static_cast<uint16_t>(command);
-  header.value = value;
-  WriteHeader(message.data(), header);
-  return message;
+std::vector<uint8_t> NotificationMessage(Command command, uint32_t value) {
+  return ServerMessage(command, 0, value, kHeaderBytes);
 }
 
 RequestHandler::RequestHandler(UserStore& users, UploadStore& uploads, SessionTable& sessions)

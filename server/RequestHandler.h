@@ -3,7 +3,6 @@
 #include "net/Message.h"
 #include "server/SessionTable.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -22,7 +21,7 @@ struct Notification {
 };
 
 // The 47-byte notification message: empty user name, kind 2.
-std::array<uint8_t, kHeaderBytes> NotificationMessage(Command command, uint32_t value);
+std::vector<uint8_t> NotificationMessage(Command command, uint32_t value);
 
 // The server's side of the protocol, apart from any socket: a whole request in, the reply and
 // any notification out. Anything malformed gets a refusal or no reply at all, never a crash.
