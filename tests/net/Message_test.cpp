@@ -54,7 +54,9 @@ TEST(MessageHeader, UserNameOfThirtyBytesOrMoreTravelsWithoutTerminator) {
     std::fill(std::begin(field), std::end(field), 0xEE);
     WriteNameField(field, kUserNameFieldBytes, std::string(c.length, 'u'));
     EXPECT_EQ(ReadNameField(field, kUserNameFieldBytes), std::string(c.expectedBytes, 'u'));
-    if (c.length == 29) EXPECT_EQ(field[29], 0);
+    if (c.length == 29) {
+      EXPECT_EQ(field[29], 0);
+    }
     EXPECT_EQ(field[kUserNameFieldBytes], 0xEE) << "wrote past the field";
   }
 }
@@ -178,9 +180,13 @@ TEST(MessageParsers, SurviveRandomAndMutatedInput) {
     const int flips = 1 + static_cast<int>(random() % 40);
     for (int i = 0; i < flips; ++i) buffer[random() % (round % 2 ? 60 : sizeof buffer)] = random();
     const size_t size = random() % (sizeof buffer + 1);
-    if (auto parsed = ReadHeader(buffer, size)) EXPECT_LE(parsed->userName.size(), 30u);
+    if (auto parsed = ReadHeader(buffer, size)) {
+      EXPECT_LE(parsed->userName.size(), 30u);
+    }
     AcceptNotification(buffer, static_cast<long>(size), 1, 1);
-    if (auto record = ReadBlockRecord(buffer)) EXPECT_LE(record->length, kBlockDataBytes);
+    if (auto record = ReadBlockRecord(buffer)) {
+      EXPECT_LE(record->length, kBlockDataBytes);
+    }
     ReadLoginBody(buffer);
     ReadLoginReplyResult(buffer);
   }
