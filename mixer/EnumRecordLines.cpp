@@ -21,6 +21,25 @@ int EnumRecordLines(WaveSystem& waves, MixerSystem& mixers, int device,
   return 1;
 }
 
+int SelectedRecordLine(WaveSystem& waves, MixerSystem& mixers, int device) {
+  const int mixerId = CaptureMixerId(waves, device);
+  std::unique_ptr<MixerDevice> mixer;
+  MixerLine destination;
+  std::vector<MixerControl> controls;
+  if (mixerId < 0 || mixers.Open(static_cast<uint32_t>(mixerId), nullptr, &mixer) != kMixerOk ||
+      mixer->GetLineByComponentType(kMixerDstWaveIn, &destination) != kMixerOk ||
+      mixer->GetLineControls(destination.lineId, &controls) != kMixerOk)
+    return -1;
+  for (const MixerControl& control : controls) {
+    if (control.type != kMixerControlMux) continue;
+    std::vector<uint32_t> items;
+    if (mixer->GetControlDetails(control.id, 1, &items) != kMixerOk) return -1;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]) return static_cast<int>(items.size() - 1 - i);
+  }
+  return -1;
+}
+
 bool IsMixLineName(std::string_view name) {
   return name.find("混音") != std::string_view::npos ||
          name.find("Stereo Mix") != std::string_view::npos;

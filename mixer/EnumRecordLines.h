@@ -19,6 +19,10 @@ using RecordLineCallback = std::function<int(uint32_t source, const MixerLine& l
 int EnumRecordLines(WaveSystem& waves, MixerSystem& mixers, int device,
                     const RecordLineCallback& callback);
 
+// The recording line the device's input selector has chosen, or -1 when it cannot be read.
+// Reading it changes nothing, unlike GetRecordLine.
+int SelectedRecordLine(WaveSystem& waves, MixerSystem& mixers, int device);
+
 // True for a line name that stands for the card's own mix of what is playing.
 bool IsMixLineName(std::string_view name);
 // The line a recording page starts with: the last whose name names the mix, else line 0.

@@ -21,9 +21,6 @@ class PcmPort {
   virtual void Interrupt() = 0;
   // Frames lost to overruns and underruns so far.
   virtual uint64_t LostFrames() const = 0;
-  // A real-time stream keeps running while no buffer is queued (capture drops what it reads);
-  // one that is not simply waits for the next buffer.
-  virtual bool IsRealTime() const = 0;
   // The mixer that belongs to the stream's card, -1 when none.
   virtual int MixerId() const = 0;
 };

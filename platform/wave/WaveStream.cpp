@@ -1,15 +1,6 @@
 #include "platform/wave/WaveStream.h"
 
-#include <vector>
-
 namespace mervo {
-namespace {
-
-// Real-time capture with no buffer queued keeps reading into a scratch block of this size, so the
-// stream keeps running and the frames it drops are counted.
-constexpr size_t kScratchBytes = 4096;
-
-}  // namespace
 
 WaveStream::WaveStream(Direction direction, std::unique_ptr<PcmPort> port,
                        const PcmFormat& format, WaveNoticeSink* sink)
@@ -87,7 +78,7 @@ WaveResult WaveStream::Close() {
 }
 
 uint64_t WaveStream::LostFrames() const {
-  return (port_ ? port_->LostFrames() : 0) + discardedFrames_.load(std::memory_order_relaxed);
+  return port_ ? port_->LostFrames() : 0;
 }
 
 int WaveStream::MixerId() const { return port_ ? port_->MixerId() : -1; }
@@ -122,7 +113,6 @@ void WaveStream::Notify(WaveNotice notice, WaveHeader* header) {
 
 void WaveStream::Run() {
   const size_t blockBytes = format_.BlockAlign() ? format_.BlockAlign() : 1;
-  std::vector<uint8_t> scratch(kScratchBytes - kScratchBytes % blockBytes + blockBytes);
   bool active = false;
   auto halt = [&] {
     if (active) port_->Stop();
@@ -162,8 +152,9 @@ void WaveStream::Run() {
       if (command == Command::kQuit) return;
       continue;
     }
-    const bool haveBuffer = queueSize_ > 0;
-    if (!running_ || failed_ || (!haveBuffer && !(IsCapture() && port_->IsRealTime()))) {
+    // With no buffer queued the stream is left alone: its own buffer runs over (capture) or dry
+    // (output), and the port counts what that costs once buffers come again.
+    if (!running_ || failed_ || queueSize_ == 0) {
       changed_.wait(lock);
       continue;
     }
@@ -174,25 +165,20 @@ void WaveStream::Run() {
         continue;
       }
     }
-    WaveHeader* header = haveBuffer ? queue_[queueHead_] : nullptr;
-    const size_t usable = header ? header->bufferLength - header->bufferLength % blockBytes : 0;
-    if (header && frontFilled_ >= usable) {  // shorter than one frame, or already full
+    WaveHeader* header = queue_[queueHead_];
+    const size_t usable = header->bufferLength - header->bufferLength % blockBytes;
+    if (frontFilled_ >= usable) {  // shorter than one frame
       ReturnFront(lock);
       continue;
     }
-    uint8_t* data = header ? header->data + frontFilled_ : scratch.data();
-    const size_t bytes = header ? usable - frontFilled_ : scratch.size() - blockBytes;
+    uint8_t* data = header->data + frontFilled_;
+    const size_t bytes = usable - frontFilled_;
     lock.unlock();
     const long moved = port_->Transfer(data, bytes);
     lock.lock();
     if (moved < 0) {
       failed_ = true;
       halt();
-      continue;
-    }
-    if (!header) {
-      discardedFrames_.fetch_add(static_cast<uint64_t>(moved) / blockBytes,
-                                 std::memory_order_relaxed);
       continue;
     }
     frontFilled_ += static_cast<size_t>(moved);

@@ -5,7 +5,6 @@
 #include "platform/wave/WaveSystem.h"
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -67,7 +66,6 @@ class WaveStream final : public WaveInDevice, public WaveOutDevice {
   Command command_ = Command::kNone;
   bool running_ = false;    // capture started, or output not paused
   bool failed_ = false;
-  std::atomic<uint64_t> discardedFrames_{0};
   std::thread thread_;
 };
 

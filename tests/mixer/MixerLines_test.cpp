@@ -117,6 +117,7 @@ TEST_F(MixerLinesTest, SelectingALineTurnsOnItsItemCountedFromTheEnd) {
     std::vector<uint32_t> expected(3, 0);
     expected[2 - line] = 1;
     EXPECT_EQ(SelectorItems(mixers_), expected) << "line " << line;
+    EXPECT_EQ(SelectedRecordLine(waves_, mixers_, 0), line);
   }
   // A line the card does not have is not valid and selects nothing.
   CRecordLine missing(waves_, mixers_, 3, 0);

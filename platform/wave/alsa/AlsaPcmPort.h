@@ -28,7 +28,6 @@ class AlsaPcmPort final : public PcmPort {
   long Transfer(uint8_t* data, size_t bytes) override;
   void Interrupt() override;
   uint64_t LostFrames() const override { return lost_.load(std::memory_order_relaxed); }
-  bool IsRealTime() const override { return true; }
   int MixerId() const override { return mixerId_; }
 
  private:

@@ -20,7 +20,7 @@ bool SignalSource::Configure(const std::string& spec, const PcmFormat& format,
   }
   WavReader reader;
   if (!reader.Open(spec)) {
-    if (error) *error = spec + ": " + reader.Error();
+    if (error) *error = reader.Error();
     return false;
   }
   const WavInfo& info = reader.Info();

@@ -21,6 +21,8 @@ class SignalSource {
   bool Configure(const std::string& spec, const PcmFormat& format, std::string* error);
   // Fills whole frames of the device format.
   void Produce(uint8_t* data, size_t bytes);
+  // Passes over frames that are lost.
+  void Skip(uint64_t frames) { frame_ += frames; }
 
  private:
   enum class Kind { kSilence, kTone, kFile };

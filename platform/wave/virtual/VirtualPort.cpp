@@ -6,6 +6,7 @@ namespace mervo {
 namespace {
 
 constexpr uint32_t kPeriodsPerSecond = 100;  // 10 ms periods
+constexpr uint32_t kBuffersPerSecond = 10;   // a 100 ms card buffer
 
 }  // namespace
 
@@ -32,6 +33,15 @@ long VirtualPort::Transfer(uint8_t* data, size_t bytes) {
   if (paced_) {
     // Like a sound card, a paced stream moves one period at a time.
     frames = std::min<size_t>(frames, std::max<uint32_t>(1, format_.sampleRate / kPeriodsPerSecond));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
+    const auto dueFrames = static_cast<uint64_t>(elapsed * format_.sampleRate);
+    const uint64_t bufferFrames = format_.sampleRate / kBuffersPerSecond;
+    if (dueFrames > frames_ + bufferFrames) {
+      const uint64_t skipped = dueFrames - frames_ - bufferFrames;
+      lost_.fetch_add(skipped, std::memory_order_relaxed);
+      if (source_) source_->Skip(skipped);
+      frames_ += skipped;
+    }
     const auto due = started_ + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(
                                         static_cast<double>(frames_ + frames) /

@@ -47,7 +47,7 @@ WaveResult VirtualWaveSystem::OpenOutput(int index, const PcmFormat& format, Wav
   if (!config_.output.empty()) {
     writer = std::make_unique<WavWriter>();
     if (!writer->Open(config_.output, format)) {
-      lastError_ = config_.output + ": " + writer->Error();
+      lastError_ = writer->Error();
       return kWaveError;
     }
   }

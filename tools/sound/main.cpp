@@ -1,0 +1,129 @@
+// mervo-sound: checks a machine's sound set-up with the backend the program would use.
+#include "mixer/CRecordLine.h"
+#include "mixer/EnumRecordLines.h"
+#include "platform/AudioBackend.h"
+#include "platform/mixer/MixerFactory.h"
+#include "platform/wave/WaveFactory.h"
+#include "tools/sound/FilePlayer.h"
+#include "tools/sound/FileRecorder.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace mervo {
+namespace {
+
+constexpr PcmFormat kRecordFormat{2, 44100, 16};
+constexpr double kMaxRecordSeconds = 24 * 3600;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: mervo-sound devices\n"
+               "       mervo-sound record FILE.wav SECONDS\n"
+               "       mervo-sound play FILE.wav\n"
+               "The backend is chosen by MERVO_AUDIO (alsa or virtual); the virtual card reads\n"
+               "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST.\n");
+  return 2;
+}
+
+void ListRecordLines(WaveSystem& waves, MixerSystem& mixers, int device) {
+  const int selected = SelectedRecordLine(waves, mixers, device);
+  const int ran = EnumRecordLines(waves, mixers, device, [&](uint32_t source, const MixerLine& line) {
+    CRecordLine record(waves, mixers, static_cast<int>(source), device);
+    std::printf("      %c %u %-24s", static_cast<int>(source) == selected ? '*' : ' ', source,
+                line.name.c_str());
+    if (record.IsValid())
+      std::printf(" volume %lld of %lld..%lld\n", static_cast<long long>(record.GetVolume()),
+                  static_cast<long long>(record.GetMin()), static_cast<long long>(record.GetMax()));
+    else
+      std::printf(" no volume control\n");
+    return 1;
+  });
+  if (!ran) std::printf("      no mixer lines (the device does not open at 22050 Hz stereo 16-bit or has no mixer)\n");
+}
+
+int Devices(WaveSystem& waves, MixerSystem& mixers) {
+  std::printf("Capture devices:\n");
+  for (int i = -1; i < waves.CaptureDeviceCount(); ++i) {
+    std::string name;
+    waves.CaptureDeviceName(i, &name);
+    std::printf("  %2d %s%s\n", i, name.c_str(), i == -1 ? " (default)" : "");
+    std::printf("    recording lines (* = selected source):\n");
+    ListRecordLines(waves, mixers, i);
+  }
+  std::printf("Output devices:\n");
+  for (int i = -1; i < waves.OutputDeviceCount(); ++i) {
+    std::string name;
+    waves.OutputDeviceName(i, &name);
+    std::printf("  %2d %s%s\n", i, name.c_str(), i == -1 ? " (default)" : "");
+  }
+  return 0;
+}
+
+int Record(QCoreApplication& app, WaveSystem& waves, const std::string& path, const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(seconds > 0) || seconds > kMaxRecordSeconds) {
+    std::fprintf(stderr, "mervo-sound: SECONDS must be a positive number, not \"%s\"\n", text);
+    return 2;
+  }
+  bool ok = false;
+  FileRecorder recorder(waves, [&](bool result) {
+    ok = result;
+    app.quit();
+  });
+  if (!recorder.Start(-1, kRecordFormat, path, seconds)) {
+    std::fprintf(stderr, "mervo-sound: %s\n", recorder.Error().c_str());
+    return 1;
+  }
+  app.exec();
+  if (!ok) {
+    std::fprintf(stderr, "mervo-sound: recording failed: %s\n", recorder.Error().c_str());
+    return 1;
+  }
+  std::printf("Recorded %.2f s of 44100 Hz stereo 16-bit into %s (%llu frames lost)\n", seconds,
+              path.c_str(), static_cast<unsigned long long>(recorder.LostFrames()));
+  return 0;
+}
+
+int Play(QCoreApplication& app, WaveSystem& waves, const std::string& path) {
+  bool ok = false;
+  FilePlayer player(waves, [&](bool result) {
+    ok = result;
+    app.quit();
+  });
+  if (!player.Start(-1, path)) {
+    std::fprintf(stderr, "mervo-sound: %s\n", player.Error().c_str());
+    return 1;
+  }
+  std::printf("Playing %s (%u Hz, %u channels, %u-bit)\n", path.c_str(),
+              player.Format().sampleRate, player.Format().channels,
+              player.Format().bitsPerSample);
+  app.exec();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace mervo
+
+int main(int argc, char** argv) {
+  using namespace mervo;
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const std::string command = args.size() > 1 ? args[1].toStdString() : "";
+  std::string report;
+  const AudioBackend backend = ChooseAudioBackendFromEnvironment(&report);
+  if (!report.empty()) std::fprintf(stderr, "mervo-sound: %s\n", report.c_str());
+  std::printf("Sound backend: %s\n", std::string(AudioBackendName(backend)).c_str());
+  const auto waves = CreateWaveSystem(backend);
+  const auto mixers = CreateMixerSystem(backend);
+
+  if (command == "devices" && args.size() == 2) return Devices(*waves, *mixers);
+  if (command == "record" && args.size() == 4)
+    return Record(app, *waves, args[2].toStdString(), argv[3]);
+  if (command == "play" && args.size() == 3) return Play(app, *waves, args[2].toStdString());
+  return Usage();
+}
