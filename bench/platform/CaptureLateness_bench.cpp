@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -63,9 +64,9 @@ void BM_PacedCaptureLateness(benchmark::State& state) {
     }
     sink.start_ = LatenessSink::Clock::now();
     device->Start();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     sink.stopping_ = true;
     device->Reset();
     QCoreApplication::processEvents();
@@ -75,9 +76,7 @@ void BM_PacedCaptureLateness(benchmark::State& state) {
     std::vector<double> sorted = sink.latenessMs_;
     sorted.pop_back();  // the buffer the reset cut short was never due
     std::sort(sorted.begin(), sorted.end());
-    const uint64_t expectedBuffers = static_cast<uint64_t>(seconds * kFormat.BytesPerSecond()) / kBufferBytes;
     state.counters["buffers"] = static_cast<double>(sorted.size());
-    state.counters["buffers_expected"] = static_cast<double>(expectedBuffers);
     state.counters["median_late_ms"] = sorted[sorted.size() / 2];
     state.counters["p99_late_ms"] = sorted[sorted.size() * 99 / 100];
     state.counters["max_late_ms"] = sorted.back();

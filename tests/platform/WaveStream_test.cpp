@@ -25,6 +25,13 @@ std::string RampBytes(size_t samples) {
   return bytes;
 }
 
+void QueueAll(WaveInDevice& device, BufferSet& buffers) {
+  for (auto& h : buffers.headers) {
+    ASSERT_EQ(device.Prepare(&h), kWaveOk);
+    ASSERT_EQ(device.AddBuffer(&h), kWaveOk);
+  }
+}
+
 class WaveStreamTest : public ::testing::Test {
  protected:
   void SetUp() override { test::EnsureApplication(); }
@@ -45,10 +52,7 @@ TEST_F(WaveStreamTest, CaptureDeliversTheInputFileLoopedInOrderOnTheOwnerThread)
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(waves.OpenCapture(-1, kMono16, &sink, &device), kWaveOk);
   BufferSet buffers(3, 1000);
-  for (auto& h : buffers.headers) {
-    ASSERT_EQ(device->Prepare(&h), kWaveOk);
-    ASSERT_EQ(device->AddBuffer(&h), kWaveOk);
-  }
+  QueueAll(*device, buffers);
   std::string captured;
   int delivered = 0;
   sink.OnNotice([&](WaveNotice notice, WaveHeader* h) {
@@ -119,10 +123,7 @@ TEST_F(WaveStreamTest, StopReturnsOnlyThePartlyFilledBuffer) {
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(waves.OpenCapture(0, PcmFormat{2, 44100, 16}, &sink, &device), kWaveOk);
   BufferSet buffers(2, 44100 * 4 / 10);  // 100 ms each
-  for (auto& h : buffers.headers) {
-    device->Prepare(&h);
-    device->AddBuffer(&h);
-  }
+  QueueAll(*device, buffers);
   ASSERT_EQ(device->Start(), kWaveOk);
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 1; }));
   PumpUntil([] { return false; }, 30);
@@ -208,10 +209,7 @@ TEST_F(WaveStreamTest, ADeviceClosedInsideANoticeStillSendsItsCloseNoticeLast) {
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(waves.OpenCapture(0, kMono16, &sink, &device), kWaveOk);
   BufferSet buffers(2, 256);
-  for (auto& h : buffers.headers) {
-    device->Prepare(&h);
-    device->AddBuffer(&h);
-  }
+  QueueAll(*device, buffers);
   int returned = 0;
   sink.OnNotice([&](WaveNotice notice, WaveHeader* h) {
     if (notice != WaveNotice::kCaptureData) return;
@@ -225,6 +223,51 @@ TEST_F(WaveStreamTest, ADeviceClosedInsideANoticeStillSendsItsCloseNoticeLast) {
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureClose) == 1; }));
   EXPECT_EQ(sink.All().back().notice, WaveNotice::kCaptureClose);
   EXPECT_EQ(sink.All().size(), 4u);
+}
+
+// A sink that shows a message box runs a nested event loop inside a notice; the notices behind
+// it must wait for it to return.
+TEST_F(WaveStreamTest, ANestedEventLoopInsideANoticeDoesNotReenterTheSink) {
+  VirtualWaveSystem waves({"tone", "", false});
+  NoticeRecorder sink;
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(waves.OpenCapture(0, kMono16, &sink, &device), kWaveOk);
+  BufferSet buffers(4, 256);
+  QueueAll(*device, buffers);
+  bool inside = false;
+  bool reentered = false;
+  sink.OnNotice([&](WaveNotice, WaveHeader*) {
+    reentered |= inside;
+    inside = true;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    inside = false;
+  });
+  ASSERT_EQ(device->Start(), kWaveOk);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 4; }));
+  EXPECT_FALSE(reentered);
+  EXPECT_EQ(sink.All().size(), 5u);
+  device->Close();
+}
+
+// Paced, the card holds 100 ms: a program that leaves it without buffers for longer loses the
+// rest, and the device says how much.
+TEST_F(WaveStreamTest, PacedCaptureCountsWhatALateProgramLost) {
+  VirtualWaveSystem waves({"tone", "", true});
+  NoticeRecorder sink;
+  std::unique_ptr<WaveInDevice> device;
+  ASSERT_EQ(waves.OpenCapture(0, kMono16, &sink, &device), kWaveOk);
+  BufferSet buffers(1, 441 * 2);  // 10 ms
+  QueueAll(*device, buffers);
+  ASSERT_EQ(device->Start(), kWaveOk);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 1; }));
+  EXPECT_EQ(device->LostFrames(), 0u);
+  PumpUntil([] { return false; }, 400);
+  device->AddBuffer(&buffers.headers[0]);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 2; }));
+  // About 400 − 100 − 10 ms were lost; the pumping may have taken a little longer.
+  EXPECT_GE(device->LostFrames(), 44100u * 280 / 1000);
+  EXPECT_LE(device->LostFrames(), 44100u * 600 / 1000);
+  device->Close();
 }
 
 }  // namespace
