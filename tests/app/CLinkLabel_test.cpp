@@ -69,7 +69,7 @@ TEST_F(LinkTest, AboutBoxLinkOpensTheSiteAndTurnsVisited) {
   Click(link);
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(received)); },
                               5000));
-  QTest::qWaitFor([&] { return test::ReadFile(received).size() > 2; }, 1000);
+  (void)QTest::qWaitFor([&] { return test::ReadFile(received).size() > 2; }, 1000);
   EXPECT_EQ(test::ReadFile(received), "1|" + address.toStdString());
   EXPECT_TRUE(link->Visited());
   EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(85, 26, 139));
