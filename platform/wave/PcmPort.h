@@ -14,6 +14,9 @@ class PcmPort {
   virtual bool Start() = 0;
   // Stops at once; what the stream holds is dropped.
   virtual void Stop() = 0;
+  // Output: plays out what the stream holds, then stops. A done notice means the buffer went to
+  // the stream, so closing drains rather than cuts off the end of a take.
+  virtual void Drain() = 0;
   // Moves up to `bytes` bytes (whole frames) between the stream and `data`. Waits until some can
   // move or Interrupt() is called. Returns the bytes moved (0 when interrupted), or -1 after a
   // failure the stream cannot recover from.

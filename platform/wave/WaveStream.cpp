@@ -143,8 +143,10 @@ void WaveStream::Run() {
           while (queueSize_ > 0) ReturnFront(lock);
           break;
         case Command::kQuit:
-        case Command::kNone:
+          if (active && !IsCapture()) port_->Drain();
           halt();
+          break;
+        case Command::kNone:
           break;
       }
       command_ = Command::kNone;

@@ -95,6 +95,14 @@ bool AlsaPcmPort::Start() {
 
 void AlsaPcmPort::Stop() { snd_pcm_drop(pcm_); }
 
+void AlsaPcmPort::Drain() {
+  if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return;
+  // Drain waits for the device, which holds at most one buffer time of sound.
+  snd_pcm_nonblock(pcm_, 0);
+  snd_pcm_drain(pcm_);
+  snd_pcm_nonblock(pcm_, 1);
+}
+
 void AlsaPcmPort::Interrupt() {
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);

@@ -25,6 +25,7 @@ class AlsaPcmPort final : public PcmPort {
 
   bool Start() override;
   void Stop() override;
+  void Drain() override;
   long Transfer(uint8_t* data, size_t bytes) override;
   void Interrupt() override;
   uint64_t LostFrames() const override { return lost_.load(std::memory_order_relaxed); }

@@ -25,6 +25,8 @@ class VirtualPort final : public PcmPort {
 
   bool Start() override;
   void Stop() override;
+  // Paced output is already due when its transfer completes; nothing is held back.
+  void Drain() override {}
   long Transfer(uint8_t* data, size_t bytes) override;
   void Interrupt() override;
   uint64_t LostFrames() const override { return lost_.load(std::memory_order_relaxed); }
