@@ -1,4 +1,7 @@
 // mervo-sound: checks a machine's sound set-up with the backend the program would use.
+#include "app/Settings.h"
+#include "audio/mp3/ConvertToMp3.h"
+#include "audio/mp3/Mp3EncoderLibrary.h"
 #include "mixer/CRecordLine.h"
 #include "mixer/EnumRecordLines.h"
 #include "platform/AudioBackend.h"
@@ -6,6 +9,7 @@
 #include "platform/wave/WaveFactory.h"
 #include "tools/sound/FilePlayer.h"
 #include "tools/sound/FileRecorder.h"
+#include "tools/sound/StderrPrompts.h"
 
 #include <QCoreApplication>
 
@@ -24,8 +28,10 @@ int Usage() {
                "usage: mervo-sound devices\n"
                "       mervo-sound record FILE.wav SECONDS\n"
                "       mervo-sound play FILE.wav\n"
+               "       mervo-sound mp3 IN.wav OUT.mp3\n"
                "The backend is chosen by MERVO_AUDIO (alsa or virtual); the virtual card reads\n"
-               "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST.\n");
+               "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST. The MP3 encoder library is\n"
+               "the key Mp3EncoderLibrary of section Mervo in config.ini (libmp3lame.so.0).\n");
   return 2;
 }
 
@@ -106,6 +112,32 @@ int Play(QCoreApplication& app, WaveSystem& waves, const std::string& path) {
   return ok ? 0 : 1;
 }
 
+// Converts a 16-bit PCM WAV file as the professional engine converts its take, with the file's
+// own format as the take's format.
+int ConvertToMp3File(const std::string& in, const std::string& out) {
+  WavReader reader;
+  if (!reader.Open(in)) {
+    std::fprintf(stderr, "mervo-sound: %s\n", reader.Error().c_str());
+    return 1;
+  }
+  const WavInfo info = reader.Info();
+  reader.Close();
+  if (info.formatTag != 1 || info.format.channels < 1 || info.format.channels > 2) {
+    std::fprintf(stderr, "mervo-sound: %s: only mono or stereo PCM converts to MP3\n", in.c_str());
+    return 1;
+  }
+  StderrPrompts prompts;
+  // No engine, so no buffer set: the stage's own minimum accumulation.
+  const Mp3Conversion conversion{ReadMp3EncoderLibraryName(ConfigFilePath()), info.format, 0, in};
+  if (!ConvertToMp3(conversion, out, prompts)) {
+    std::fprintf(stderr, "mervo-sound: %s was not converted\n", in.c_str());
+    return 1;
+  }
+  std::printf("Converted %s (%u Hz, %u channels) into %s\n", in.c_str(), info.format.sampleRate,
+              info.format.channels, out.c_str());
+  return 0;
+}
+
 }  // namespace
 }  // namespace mervo
 
@@ -114,6 +146,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const std::string command = args.size() > 1 ? args[1].toStdString() : "";
+  // Converting needs no sound device.
+  if (command == "mp3" && args.size() == 4)
+    return ConvertToMp3File(args[2].toStdString(), args[3].toStdString());
   std::string report;
   const AudioBackend backend = ChooseAudioBackendFromEnvironment(&report);
   if (!report.empty()) std::fprintf(stderr, "mervo-sound: %s\n", report.c_str());
