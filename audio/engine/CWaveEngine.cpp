@@ -1,0 +1,291 @@
+#include "audio/engine/CWaveEngine.h"
+
+#include "mixer/EnumRecordLines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <thread>
+
+namespace mervo {
+namespace {
+
+std::string AsciiLower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+CWaveEngine::CWaveEngine(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts,
+                         WaveViewLabels labels)
+    : waves_(waves), mixers_(mixers), prompts_(prompts), labels_(std::move(labels)) {
+  for (QTimer* timer : {&captureCloseTimer_, &outputCloseTimer_}) {
+    timer->setSingleShot(true);
+    timer->setInterval(kCloseDelay);
+  }
+  QObject::connect(&captureCloseTimer_, &QTimer::timeout, &captureCloseTimer_,
+                   [this] { CloseInput(); });
+  QObject::connect(&outputCloseTimer_, &QTimer::timeout, &outputCloseTimer_,
+                   [this] { CloseOutput(); });
+}
+
+CWaveEngine::~CWaveEngine() {
+  captureCloseTimer_.stop();
+  outputCloseTimer_.stop();
+  // Devices still open stop without notices; they go before the buffers they hold.
+  capture_.reset();
+  output_.reset();
+  delete view_.data();
+}
+
+bool CWaveEngine::InitCore(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
+                           RecordNotifyFn notify, void* user) {
+  if (device != -1 && (device < 0 || device >= waves_.CaptureDeviceCount() ||
+                       device >= waves_.OutputDeviceCount())) {
+    ShowMessage("Error audio device");
+    return false;
+  }
+  SetDevice(device);
+  bufferBytes_ = bufferBytes;
+  notify_ = std::move(notify);
+  user_ = user;
+  if (!view_) {
+    view_ = new CWaveView(labels_, parent);
+    if (parent && !rect.isNull()) {
+      view_->setGeometry(rect);
+      view_->MakePens();
+      view_->show();
+    } else {
+      view_->hide();
+    }
+  }
+  return true;
+}
+
+void CWaveEngine::SetDevice(int device) {
+  if (capture_) CloseInput();
+  if (output_) CloseOutput();
+  FreeBuffers();
+  device_ = device;
+  deviceName_.clear();
+  if (!waves_.CaptureDeviceName(device, &deviceName_)) deviceName_.clear();
+  microphoneLine_ = lineInLine_ = 0;
+  EnumRecordLines(waves_, mixers_, device, [this](uint32_t, const MixerLine& line) {
+    const std::string name = AsciiLower(line.name);
+    if (name.find("microphone") != std::string::npos ||
+        line.componentType == kMixerSrcMicrophone)
+      microphoneLine_ = line.lineId;
+    if (name.find("line in") != std::string::npos || line.componentType == kMixerSrcLine)
+      lineInLine_ = line.lineId;
+    return 1;
+  });
+  if (view_) view_->ClearLowerHalf();
+}
+
+void CWaveEngine::OnWaveNotice(WaveNotice notice, WaveHeader* header) {
+  switch (notice) {
+    case WaveNotice::kOutputOpen:
+    case WaveNotice::kCaptureOpen:
+      break;
+    case WaveNotice::kOutputClose:
+      recording_ = playing_ = false;
+      OutputClosed();
+      break;
+    case WaveNotice::kCaptureClose:
+      outstanding_ = 0;
+      recording_ = playing_ = false;
+      CaptureClosed();
+      break;
+    case WaveNotice::kOutputDone:
+      HandleOutputDone(header);
+      break;
+    case WaveNotice::kCaptureData:
+      HandleCaptureData(header);
+      break;
+  }
+  if (notify_) notify_(static_cast<uint32_t>(notice), user_);
+}
+
+void CWaveEngine::HandleCaptureData(WaveHeader* header) {
+  // Buffers handed back by a reset just before the device was closed arrive after the close;
+  // they are home again and need nothing more.
+  if (!capture_) return;
+  if (const WaveResult r = capture_->Unprepare(header); r != kWaveOk) {
+    ShowWaveError(r, "waveInUnprepareHeader() failed");
+    return;
+  }
+  if (!CaptureRunning()) {
+    if (outstanding_ > 1) {
+      --outstanding_;
+    } else if (CapturePaused()) {
+      // The device stays open while paused; resuming queues every buffer again.
+      outstanding_ = 0;
+    } else {
+      CloseInput();
+    }
+    return;
+  }
+  const size_t bytes = header->bytesRecorded;
+  const size_t perChannel =
+      Deinterleave(header->data, bytes, format_, buffers_.Left(), buffers_.Right());
+  if (!TakeCapturedBlock(header->data, bytes, perChannel)) {
+    StopCurrent();
+    --outstanding_;
+    ShowMessage("Write file failed");
+    return;
+  }
+  if (const WaveResult r = capture_->Prepare(header); r != kWaveOk) {
+    ShowWaveError(r, "waveInPrepareHeader() failed");
+    return;
+  }
+  if (const WaveResult r = capture_->AddBuffer(header); r != kWaveOk) {
+    ShowWaveError(r, "waveInAddBuffer() failed");
+    return;
+  }
+  DrawDisplayBlock(perChannel);
+}
+
+void CWaveEngine::HandleOutputDone(WaveHeader* header) {
+  if (!output_) return;
+  if (const WaveResult r = output_->Unprepare(header); r != kWaveOk) {
+    ShowWaveError(r, "waveOutUnprepareHeader() failed");
+    return;
+  }
+  --outstanding_;
+  if (PlaybackRunning()) {
+    const size_t i = header->user;
+    const size_t n = ReadPlayback(buffers_.Data(i), buffers_.BufferBytes());
+    if (n > 0) {
+      QueueOutputBuffer(i, n);
+      PlaybackRefilled(n);
+      return;
+    }
+    // End of the file: what is still queued is cut off rather than played out.
+    StopCurrent();
+  }
+  if (outstanding_ == 0 && !PlaybackRunning()) CloseOutput();
+}
+
+void CWaveEngine::HalvesToDraw(bool* upper, bool* lower) const { *upper = *lower = true; }
+
+void CWaveEngine::DrawDisplayBlock(size_t bytesPerChannel) {
+  if (!view_) return;
+  bool upper = true;
+  bool lower = true;
+  HalvesToDraw(&upper, &lower);
+  view_->ShowBlock(buffers_.Left(), buffers_.Right(), bytesPerChannel, upper, lower);
+}
+
+bool CWaveEngine::BuildBuffers() { return buffers_.Build(format_, bufferBytes_); }
+
+bool CWaveEngine::OpenCaptureDevice() {
+  if (const WaveResult r = waves_.OpenCapture(device_, format_, this, &capture_); r != kWaveOk) {
+    capture_.reset();
+    ShowWaveError(r, "waveInOpen()");
+    return false;
+  }
+  return true;
+}
+
+void CWaveEngine::QueueAllCaptureBuffers() {
+  for (size_t i = 0; i < buffers_.Count(); ++i) {
+    WaveHeader& header = buffers_.ResetHeader(i, buffers_.BufferBytes());
+    if (const WaveResult r = capture_->Prepare(&header); r != kWaveOk) {
+      ShowWaveError(r, "AddInputBufferToQueue Failed");
+      continue;
+    }
+    if (const WaveResult r = capture_->AddBuffer(&header); r != kWaveOk) {
+      ShowWaveError(r, "waveInAddBuffer() failed");
+      continue;
+    }
+    ++outstanding_;
+  }
+}
+
+bool CWaveEngine::StartCapture(std::string_view failText) {
+  if (const WaveResult r = capture_->Start(); r != kWaveOk) {
+    ShowWaveError(r, failText);
+    return false;
+  }
+  return true;
+}
+
+bool CWaveEngine::ResetAndStopCapture() {
+  WaveResult r = capture_->Reset();
+  if (r == kWaveOk) r = capture_->Stop();
+  if (r != kWaveOk) {
+    ShowWaveError(r, "waveInReset() failed");
+    return false;
+  }
+  return true;
+}
+
+void CWaveEngine::ShutCaptureDevice(std::string_view closeFailText,
+                                    const std::function<void()>& betweenResetAndClose) {
+  captureCloseTimer_.stop();
+  if (const WaveResult r = capture_->Reset(); r != kWaveOk)
+    ShowWaveError(r, "waveInReset() failed");
+  Wait(kCaptureResetWait);
+  if (betweenResetAndClose) betweenResetAndClose();
+  if (const WaveResult r = capture_->Close(); r != kWaveOk) ShowWaveError(r, closeFailText);
+  capture_.reset();
+}
+
+bool CWaveEngine::OpenOutputDevice() {
+  if (const WaveResult r = waves_.OpenOutput(device_, format_, this, &output_); r != kWaveOk) {
+    output_.reset();
+    ShowWaveError(r, "waveOutOpen() failed");
+    return false;
+  }
+  return true;
+}
+
+bool CWaveEngine::QueueOutputBuffer(size_t i, size_t bytes) {
+  WaveHeader& header = buffers_.ResetHeader(i, bytes);
+  if (const WaveResult r = output_->Prepare(&header); r != kWaveOk) {
+    ShowWaveError(r, "waveOutPrepareHeader() failed");
+    return false;
+  }
+  if (const WaveResult r = output_->Write(&header); r != kWaveOk)
+    ShowWaveError(r, "waveOutWrite() failed");
+  ++outstanding_;
+  DrawDisplayBlock(Deinterleave(buffers_.Data(i), bytes, format_, buffers_.Left(),
+                                buffers_.Right()));
+  return true;
+}
+
+void CWaveEngine::ResetOutput() {
+  if (const WaveResult r = output_->Reset(); r != kWaveOk)
+    ShowWaveError(r, "waveOutReset() failed");
+}
+
+void CWaveEngine::ShutOutputDevice(bool resetFirst) {
+  outputCloseTimer_.stop();
+  if (resetFirst) {
+    ResetOutput();
+    Wait(kOutputResetWait);
+  }
+  WaveResult r = output_->Pause();
+  if (r == kWaveOk) r = output_->Close();
+  if (r != kWaveOk) ShowWaveError(r, "waveOutClose() failed");
+  output_.reset();
+  playing_ = false;
+}
+
+void CWaveEngine::ShowWaveError(WaveResult code, std::string_view operation) {
+  const std::string text = WaveErrorText(code, recording_);
+  char box[256];
+  std::snprintf(box, sizeof box, "WAVEIN:%x:%s %.*s", code, text.c_str(),
+                static_cast<int>(operation.size()), operation.data());
+  prompts_.ShowMessage(box);
+}
+
+void CWaveEngine::ShowGrid() {
+  if (view_) view_->ShowGrid();
+}
+
+void CWaveEngine::Wait(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+}  // namespace mervo

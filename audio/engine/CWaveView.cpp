@@ -1,0 +1,113 @@
+#include "audio/engine/CWaveView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cstring>
+
+namespace mervo {
+
+CWaveView::CWaveView(WaveViewLabels labels, QWidget* parent)
+    : QWidget(parent), labels_(std::move(labels)) {
+  setFocusPolicy(Qt::TabFocus);
+  setCursor(Qt::ArrowCursor);
+  // Every pixel is painted on each redraw, so Qt need not clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CWaveView::MakePens() {
+  wavePen_ = QPen(QColor(kWaveColour), 1, Qt::SolidLine);
+  centrePen_ = QPen(QColor(kCentreColour), 2, Qt::SolidLine);
+}
+
+void CWaveView::ShowBlock(const uint8_t* left, const uint8_t* right, size_t bytesPerChannel,
+                          bool drawUpper, bool drawLower) {
+  const size_t count = bytesPerChannel / 2;
+  // resize() keeps the capacity, so a steady block size allocates nothing.
+  left_.resize(count);
+  right_.resize(count);
+  if (count) {
+    std::memcpy(left_.data(), left, count * 2);
+    std::memcpy(right_.data(), right, count * 2);
+  }
+  upperShown_ = drawUpper;
+  lowerShown_ = drawLower;
+  repaint();
+}
+
+void CWaveView::ShowGrid() {
+  upperShown_ = lowerShown_ = false;
+  update();
+}
+
+void CWaveView::ClearLowerHalf() {
+  lowerShown_ = false;
+  const Half lower = LowerHalf();
+  update(QRect(4, lower.top + 4, width() - 8, lower.bottom - lower.top - 8));
+}
+
+int CWaveView::SampleY(int top, int bottom, int16_t value) {
+  const int mid = (top + bottom) / 2;
+  return mid + value * (bottom - top) / 65535;
+}
+
+CWaveView::Half CWaveView::UpperHalf() const { return {0, (height() - 2) / 2}; }
+CWaveView::Half CWaveView::LowerHalf() const { return {(height() + 2) / 2, height()}; }
+
+void CWaveView::DrawGrid(QPainter& painter) const {
+  const int w = width();
+  const int h = height();
+  QFont font("Impact");
+  font.setPointSize(10);
+  painter.setFont(font);
+  for (const auto& [half, label] : {std::pair{UpperHalf(), &labels_.upper},
+                                    std::pair{LowerHalf(), &labels_.lower}}) {
+    painter.fillRect(QRect(0, half.top, w, half.bottom - half.top), QColor(kBackground));
+    painter.setPen(QColor(kLabelColour));
+    const QRect box(2, half.top + labels_.verticalInsetPx, w - 4,
+                    half.bottom - half.top - 2 * labels_.verticalInsetPx);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, *label);
+  }
+  // The gap between the halves belongs to neither; it is background too.
+  painter.fillRect(QRect(0, UpperHalf().bottom, w, LowerHalf().top - UpperHalf().bottom),
+                   QColor(kBackground));
+  if (centrePen_) painter.setPen(*centrePen_);
+  else painter.setPen(QPen());
+  painter.drawLine(0, h / 2, w, h / 2);
+  painter.setPen(QPen(QColor(kQuarterColour), 1));
+  painter.drawLine(kQuarterLineStartX, h / 4, w, h / 4);
+  painter.drawLine(kQuarterLineStartX, 3 * h / 4, w, 3 * h / 4);
+  painter.setPen(QPen(QColor(kFrameColour), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(0, 0, w - 1, h - 1);
+}
+
+void CWaveView::DrawHalf(QPainter& painter, const Half& half,
+                         const std::vector<int16_t>& values) const {
+  if (values.empty()) return;
+  const float step = static_cast<float>(width()) / static_cast<float>(values.size());
+  // A single value only sets the starting point, so nothing shows.
+  QPoint from(0, SampleY(half.top, half.bottom, values[0]));
+  float x = 0;
+  for (size_t i = 1; i < values.size(); ++i) {
+    x += step;
+    const QPoint to(static_cast<int>(x), SampleY(half.top, half.bottom, values[i]));
+    painter.drawLine(from, to);
+    from = to;
+  }
+}
+
+void CWaveView::Draw(QPainter& painter) const {
+  DrawGrid(painter);
+  if (wavePen_) painter.setPen(*wavePen_);
+  else painter.setPen(QPen());
+  if (upperShown_) DrawHalf(painter, UpperHalf(), left_);
+  if (lowerShown_) DrawHalf(painter, LowerHalf(), right_);
+}
+
+void CWaveView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Draw(painter);
+}
+
+}  // namespace mervo

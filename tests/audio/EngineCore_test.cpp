@@ -1,0 +1,274 @@
+// The shared capture core, playback queue, take file and buffer rules, through a small engine
+// that records into memory and plays from memory.
+#include "EngineTestSupport.h"
+#include "audio/engine/CWaveEngine.h"
+#include "audio/engine/WavTakeFile.h"
+#include "platform/mixer/MixerFactory.h"
+#include "platform/wave/virtual/VirtualWaveSystem.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace mervo {
+namespace {
+
+using test::PumpUntil;
+
+TEST(WaveBufferSetTest, FormatAndBufferCountRules) {
+  struct Case {
+    int mode;
+    uint32_t rate;
+    uint16_t bits;
+    PcmFormat format;
+    size_t count;
+  };
+  for (const Case& c : {Case{0, 44100, 16, {1, 44100, 16}, 7}, Case{1, 44100, 16, {2, 44100, 16}, 8},
+                        Case{2, 44100, 16, {2, 44100, 16}, 8}, Case{0, 8000, 8, {1, 8000, 8}, 2},
+                        Case{1, 44100, 32, {2, 44100, 16}, 8}}) {
+    const PcmFormat f = MakeEngineFormat(c.mode, c.rate, c.bits);
+    EXPECT_EQ(f, c.format) << c.mode << " " << c.bits;
+    EXPECT_EQ(BufferCountFor(f), c.count);
+    WaveBufferSet set;
+    ASSERT_TRUE(set.Build(f, 4096));
+    EXPECT_EQ(set.Count(), c.count);
+    for (size_t i = 0; i < set.Count(); ++i) {
+      EXPECT_EQ(set.Header(i).data, set.Data(i));
+      EXPECT_EQ(set.Header(i).user, i);
+      EXPECT_EQ(set.Data(i)[4095], 0);
+    }
+  }
+}
+
+TEST(WaveBufferSetTest, DeinterleaveSplitsStereoAndCopiesMono) {
+  const uint8_t stereo[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8_t left[8] = {};
+  uint8_t right[8] = {};
+  EXPECT_EQ(Deinterleave(stereo, 8, {2, 44100, 16}, left, right), 4u);
+  EXPECT_EQ(std::memcmp(left, "\1\2\5\6", 4), 0);
+  EXPECT_EQ(std::memcmp(right, "\3\4\7\10", 4), 0);
+  EXPECT_EQ(Deinterleave(stereo, 8, {2, 8000, 8}, left, right), 4u);
+  EXPECT_EQ(std::memcmp(left, "\1\3\5\7", 4), 0);
+  EXPECT_EQ(Deinterleave(stereo, 8, {1, 44100, 16}, left, right), 8u);
+  EXPECT_EQ(std::memcmp(left, stereo, 8), 0);
+  EXPECT_EQ(std::memcmp(right, stereo, 8), 0);
+}
+
+TEST(WavTakeFileTest, HeaderPunchInAndSizes) {
+  test::TempDir dir("take file");
+  const std::string path = dir.File("take.wav");
+  WavTakeFile file;
+  ASSERT_TRUE(file.Create(path, {2, 44100, 16}));
+  ASSERT_EQ(file.WriteAt(46, "abcdefgh", 8), 8u);
+  ASSERT_EQ(file.WriteAt(46, "XY", 2), 2u);  // overwrites, does not insert
+  ASSERT_TRUE(file.WriteSizes(8, false));
+  const std::string bytes = test::ReadFile(path);
+  ASSERT_EQ(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(46), "XYcdefgh");
+  const std::vector<uint8_t> head(bytes.begin(), bytes.end());
+  std::string error;
+  const auto info = ParseWavHeader(head, head.size(), &error);
+  ASSERT_TRUE(info) << error;
+  EXPECT_EQ(info->dataOffset, 46u);
+  EXPECT_EQ(info->statedDataSize, 8u);
+  EXPECT_EQ(head[4], 54 - 8);
+  EXPECT_EQ(head[16], 18);
+  PcmFormat format;
+  uint64_t start = 0;
+  EXPECT_EQ(file.ReadHeader(&format, &start), WavTakeFile::HeaderResult::kOk);
+  EXPECT_EQ(start, 46u);
+  EXPECT_EQ(format, (PcmFormat{2, 44100, 16}));
+  char back[8];
+  EXPECT_EQ(file.ReadAt(46, back, 8), 8u);
+  EXPECT_EQ(std::string(back, 8), "XYcdefgh");
+}
+
+TEST(WavTakeFileTest, BrokenHeadersAreTold) {
+  test::TempDir dir("take file");
+  const std::string fmt = std::string("fmt \x10\0\0\0", 8) + std::string("\1\0\1\0\x44\xac\0\0\x88\x58\1\0\2\0\x10\0", 16);
+  struct Case {
+    std::string bytes;
+    WavTakeFile::HeaderResult result;
+  };
+  const std::string riff = std::string("RIFF\0\0\0\0WAVE", 12);
+  for (const Case& c : {Case{"", WavTakeFile::HeaderResult::kNoRiff},
+                        Case{std::string("RIFF\0\0\0\0AVI ", 12), WavTakeFile::HeaderResult::kNoRiff},
+                        Case{riff, WavTakeFile::HeaderResult::kNoFmt},
+                        Case{riff + fmt, WavTakeFile::HeaderResult::kNoData},
+                        Case{riff + std::string("fmt \4\0\0\0\1\0\1\0", 12), WavTakeFile::HeaderResult::kBadFmt},
+                        Case{riff + fmt + std::string("data\0\0\0\0", 8), WavTakeFile::HeaderResult::kOk}}) {
+    test::WriteFile(dir.File("x.wav"), c.bytes);
+    WavTakeFile file;
+    ASSERT_TRUE(file.OpenForReading(dir.File("x.wav")));
+    PcmFormat format;
+    uint64_t start = 0;
+    EXPECT_EQ(file.ReadHeader(&format, &start), c.result) << c.bytes.size();
+  }
+}
+
+// An engine that keeps what it captures in memory and plays a string.
+class MemoryEngine final : public CWaveEngine {
+ public:
+  MemoryEngine(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts)
+      : CWaveEngine(waves, mixers, prompts, {"L", "R", 4}) {}
+
+  bool Init() { return InitCore(-1, 4096, nullptr, {}, nullptr, nullptr); }
+
+  bool Record(const PcmFormat& format) {
+    format_ = format;
+    if (!BuildBuffers() || !OpenCaptureDevice()) return false;
+    recording_ = true;
+    QueueAllCaptureBuffers();
+    if (!StartCapture("waveInStart() failed")) return false;
+    running_ = true;
+    return true;
+  }
+  bool Play(const PcmFormat& format, std::string sound) {
+    format_ = format;
+    sound_ = std::move(sound);
+    read_ = 0;
+    if (!BuildBuffers() || !OpenOutputDevice()) return false;
+    playing_ = true;
+    running_ = true;
+    for (size_t i = 0; i < buffers_.Count(); ++i) {
+      const size_t n = ReadPlayback(buffers_.Data(i), buffers_.BufferBytes());
+      if (n == 0) break;
+      QueueOutputBuffer(i, n);
+    }
+    return true;
+  }
+  void StopCurrent() override {
+    running_ = false;
+    if (output_) {
+      ResetOutput();
+      ArmOutputCloseTimer();
+    } else if (capture_) {
+      ArmCaptureCloseTimer();
+    }
+  }
+  void CloseInput() override {
+    if (capture_) ShutCaptureDevice("waveInClose() failed", nullptr);
+    recording_ = false;
+  }
+  void CloseOutput() override {
+    if (output_) ShutOutputDevice(playing_);
+  }
+
+  std::string captured;
+  bool failWrites = false;
+  int closes = 0;
+
+ protected:
+  bool CaptureRunning() const override { return running_; }
+  bool TakeCapturedBlock(uint8_t* block, size_t bytes, size_t) override {
+    if (failWrites) return false;
+    captured.append(reinterpret_cast<char*>(block), bytes);
+    return true;
+  }
+  bool PlaybackRunning() const override { return running_ && playing_; }
+  size_t ReadPlayback(uint8_t* into, size_t bytes) override {
+    const size_t n = std::min(bytes, sound_.size() - read_);
+    std::memcpy(into, sound_.data() + read_, n);
+    read_ += n;
+    return n;
+  }
+  void CaptureClosed() override { ++closes; }
+  void OutputClosed() override { ++closes; }
+
+ private:
+  bool running_ = false;
+  std::string sound_;
+  size_t read_ = 0;
+};
+
+class EngineCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::EnsureWidgetsApplication(); }
+  test::TempDir dir_{"engine core"};
+  test::ScriptedPrompts prompts_;
+  std::unique_ptr<MixerSystem> mixers_ = CreateMixerSystem(AudioBackend::kVirtual);
+};
+
+TEST_F(EngineCoreTest, CapturesInOrderAndClosesWhenTheLastBufferIsBack) {
+  const std::string loop = test::RampBytes(3000);
+  test::WriteWav(dir_.File("in.wav"), {1, 44100, 16}, loop);
+  VirtualWaveSystem waves({dir_.File("in.wav"), "", false});
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  ASSERT_TRUE(engine.Init());
+  EXPECT_EQ(engine.DeviceName(), VirtualWaveSystem::kDeviceName);
+  ASSERT_TRUE(engine.Record({1, 44100, 16}));
+  EXPECT_EQ(engine.OutstandingBuffers(), 7);
+  ASSERT_TRUE(PumpUntil([&] { return engine.captured.size() >= 40000; }));
+  engine.StopCurrent();
+  // Draining closes the device well before the 1000 ms timer.
+  ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 900));
+  EXPECT_FALSE(engine.HasCaptureDevice());
+  EXPECT_EQ(engine.OutstandingBuffers(), 0);
+  EXPECT_EQ(engine.captured, test::Looped(loop, engine.captured.size()));
+  EXPECT_TRUE(prompts_.Messages().empty());
+}
+
+TEST_F(EngineCoreTest, AShortWriteStopsAndTellsTheUser) {
+  VirtualWaveSystem waves({"tone", "", false});
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  ASSERT_TRUE(engine.Init());
+  engine.failWrites = true;
+  ASSERT_TRUE(engine.Record({1, 44100, 16}));
+  ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 3000));
+  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"Write file failed"});
+}
+
+TEST_F(EngineCoreTest, PlaysExactlyTheSoundAndClosesAtItsEnd) {
+  const std::string out = dir_.File("out.wav");
+  VirtualWaveSystem waves({"silence", out, false});
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  ASSERT_TRUE(engine.Init());
+  const std::string sound = test::RampBytes(30000);  // 14.6 buffers
+  ASSERT_TRUE(engine.Play({1, 44100, 16}, sound));
+  ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 3000));
+  EXPECT_FALSE(engine.HasOutputDevice());
+  WavReader reader;
+  ASSERT_TRUE(reader.Open(out)) << reader.Error();
+  std::string played(reader.Info().dataSize, '\0');
+  reader.Read(played.data(), played.size());
+  // The end of the sound stops playback at once: buffers still queued then are cut off.
+  ASSERT_LE(played.size(), sound.size());
+  EXPECT_GE(played.size(), sound.size() - 7 * 4096);
+  EXPECT_EQ(played, sound.substr(0, played.size()));
+}
+
+TEST_F(EngineCoreTest, DeviceErrorsUseTheWaveInTemplate) {
+  VirtualWaveSystem waves({dir_.File("missing.wav"), "", false});
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  ASSERT_TRUE(engine.Init());
+  EXPECT_FALSE(engine.Record({1, 44100, 16}));
+  ASSERT_EQ(prompts_.Messages().size(), 1u);
+  EXPECT_EQ(prompts_.Messages()[0].rfind("WAVEIN:", 0), 0u);
+  EXPECT_TRUE(prompts_.Messages()[0].ends_with(" waveInOpen()")) << prompts_.Messages()[0];
+}
+
+TEST_F(EngineCoreTest, InitRefusesADeviceOutOfRange) {
+  VirtualWaveSystem waves({"tone", "", false});
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  EXPECT_TRUE(engine.Init());
+  struct Bad final : CWaveEngine {
+    using CWaveEngine::CWaveEngine;
+    bool Try(int device) { return InitCore(device, 4096, nullptr, {}, nullptr, nullptr); }
+    void StopCurrent() override {}
+    void CloseInput() override {}
+    void CloseOutput() override {}
+    bool CaptureRunning() const override { return false; }
+    bool TakeCapturedBlock(uint8_t*, size_t, size_t) override { return true; }
+    bool PlaybackRunning() const override { return false; }
+    size_t ReadPlayback(uint8_t*, size_t) override { return 0; }
+  } bad(waves, *mixers_, prompts_, {"L", "R", 4});
+  EXPECT_FALSE(bad.Try(1));
+  EXPECT_FALSE(bad.Try(-2));
+  EXPECT_TRUE(bad.Try(0));
+  EXPECT_EQ(prompts_.Messages(), (std::vector<std::string>{"Error audio device", "Error audio device"}));
+}
+
+}  // namespace
+}  // namespace mervo
