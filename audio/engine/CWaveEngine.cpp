@@ -112,19 +112,17 @@ void CWaveEngine::HandleCaptureData(WaveHeader* header) {
   // Buffers handed back by a reset just before the device was closed arrive after the close;
   // they are home again and need nothing more.
   if (!capture_) return;
+  if (header->flags & WaveHeader::kInQueue) {
+    // Returned by a reset, then queued again before this notice came: it was counted twice.
+    --outstanding_;
+    return;
+  }
   if (const WaveResult r = capture_->Unprepare(header); r != kWaveOk) {
     ShowWaveError(r, "waveInUnprepareHeader() failed");
     return;
   }
   if (!CaptureRunning()) {
-    if (outstanding_ > 1) {
-      --outstanding_;
-    } else if (CapturePaused()) {
-      // The device stays open while paused; resuming queues every buffer again.
-      outstanding_ = 0;
-    } else {
-      CloseInput();
-    }
+    DrainCaptureBuffer();
     return;
   }
   const size_t bytes = header->bytesRecorded;
@@ -136,6 +134,11 @@ void CWaveEngine::HandleCaptureData(WaveHeader* header) {
     ShowMessage("Write file failed");
     return;
   }
+  // The owner may have stopped or paused from its progress call.
+  if (!CaptureRunning()) {
+    DrainCaptureBuffer();
+    return;
+  }
   if (const WaveResult r = capture_->Prepare(header); r != kWaveOk) {
     ShowWaveError(r, "waveInPrepareHeader() failed");
     return;
@@ -145,6 +148,17 @@ void CWaveEngine::HandleCaptureData(WaveHeader* header) {
     return;
   }
   DrawDisplayBlock(perChannel);
+}
+
+void CWaveEngine::DrainCaptureBuffer() {
+  if (outstanding_ > 1) {
+    --outstanding_;
+  } else if (CapturePaused()) {
+    // The device stays open while paused; resuming queues every buffer again.
+    outstanding_ = 0;
+  } else {
+    CloseInput();
+  }
 }
 
 void CWaveEngine::HandleOutputDone(WaveHeader* header) {
@@ -162,8 +176,7 @@ void CWaveEngine::HandleOutputDone(WaveHeader* header) {
       PlaybackRefilled(n);
       return;
     }
-    // End of the file: what is still queued is cut off rather than played out.
-    StopCurrent();
+    PlaybackReachedEnd();
   }
   if (outstanding_ == 0 && !PlaybackRunning()) CloseOutput();
 }

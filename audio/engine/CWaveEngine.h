@@ -101,6 +101,10 @@ class CWaveEngine : public WaveNoticeSink {
   virtual size_t ReadPlayback(uint8_t* into, size_t bytes) = 0;
   // A done buffer was refilled with `bytes` bytes and queued again (positions, progress).
   virtual void PlaybackRefilled(size_t /*bytes*/) {}
+  // The sound has no more bytes. By default this stops as StopCurrent does, which resets the
+  // device and cuts off the buffers still queued; an engine may instead leave the playing
+  // state without a reset, so they play out and the last one back closes the device.
+  virtual void PlaybackReachedEnd() { StopCurrent(); }
   // After the core's handling of a close notice (which clears the recording and playing flags
   // and, for capture, the outstanding count).
   virtual void CaptureClosed() {}
@@ -165,6 +169,9 @@ class CWaveEngine : public WaveNoticeSink {
 
  private:
   void HandleCaptureData(WaveHeader* header);
+  // A buffer that came back while capture is not running: it stays home; the last one closes
+  // the device unless capture is paused.
+  void DrainCaptureBuffer();
   void HandleOutputDone(WaveHeader* header);
   void DrawDisplayBlock(size_t bytesPerChannel);
 

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "audio/engine/CWaveEngine.h"
+#include "audio/engine/PraRecordOwner.h"
+#include "audio/engine/WavTakeFile.h"
+#include "effects/CPraEffects.h"
+
+#include <cstdint>
+#include <string>
+
+namespace mervo {
+
+// The engine of the professional recording page: records a take into one WAV file through the
+// effect chain, lets it be paused, continued and overwritten from any position (punch-in),
+// plays it back with pause and seeking, and shows every block in its view ("L" / "R").
+//
+// Built on the shared capture core (CWaveEngine): same thread and event-loop rules. Positions
+// given to and reported by the engine are in position units (PositionUnit() bytes: one second
+// of mono sound, two of stereo).
+class CPraRecord final : public CWaveEngine {
+ public:
+  enum class State : int {
+    kCreated = 0,
+    kReady = 1,
+    kPlaying = 2,
+    kRecording = 3,
+    kStopped = 4,
+    kRecordPaused = 5,
+    kPlayPaused = 6,
+  };
+
+  // `owner` may be null (then nobody hears of progress).
+  CPraRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts, PraRecordOwner* owner);
+  // Closes the take (finalising the file) and both devices.
+  ~CPraRecord() override;
+
+  // Device index (-1 = default), buffer size (the page gives 4096), where the view goes (hidden
+  // without a parent and a rectangle), and the notice callback with its user value.
+  bool Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
+            RecordNotifyFn notify, void* user);
+  void SetDevice(int device) override;
+
+  // Channel mode 0 mono or 1 stereo; the first recording of the engine fixes the format.
+  bool BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bitsPerSample);
+  // A path ending in ".wav" is opened (created) for writing unless a take is open already, which
+  // is continued; any other name records without a file.
+  bool OpenRecordFile(const std::string& path);
+  bool PauseRecord();
+  bool ResumeRecord();
+  // Records again into the take still open, at the write position.
+  bool AppendRecord();
+  void StopCurrent() override;
+  void CloseTake();
+  void CloseInput() override;
+  void CloseOutput() override;
+
+  void SetWritePosition(int32_t units);
+  void SkipToStart();
+  void SkipToEnd();
+
+  bool BeginPlay();
+  bool PausePlay();
+  bool ResumePlay();
+  void SetPlayPosition(uint32_t units);
+
+  State GetState() const { return state_; }
+  CPraEffects& Effects() { return effects_; }
+  const std::string& FileName() const { return fileName_; }
+  bool HasOpenFile() const { return file_.IsOpen(); }
+  bool IsRecordPaused() const { return recordPaused_; }
+  bool IsPlayPaused() const { return playPaused_; }
+  // Bytes per position unit: channels × bytes per second.
+  uint32_t PositionUnit() const;
+  uint32_t EndOfData() const { return endOfData_; }
+  uint32_t WritePosition() const { return writePosition_; }
+  uint32_t PlayPosition() const { return playPosition_; }
+
+ protected:
+  bool CaptureRunning() const override { return state_ == State::kRecording; }
+  bool CapturePaused() const override { return recordPaused_; }
+  bool TakeCapturedBlock(uint8_t* block, size_t bytes, size_t bytesPerChannel) override;
+  void HalvesToDraw(bool* upper, bool* lower) const override;
+  bool PlaybackRunning() const override { return state_ == State::kPlaying; }
+  size_t ReadPlayback(uint8_t* into, size_t bytes) override;
+  void PlaybackRefilled(size_t bytes) override;
+  void PlaybackReachedEnd() override;
+
+ private:
+  bool OpenForReading();
+  void Finalize();
+  uint32_t DataSize() const { return endOfData_ > dataStart_ ? endOfData_ - dataStart_ : 0; }
+  // The slider range: whole units of the data, plus one.
+  uint32_t Range() const { return DataSize() / PositionUnit() + 1; }
+  void Progress(uint32_t position);
+  // A device of an earlier run that is still waiting for its close timer is closed now, so a
+  // new run never opens a second one.
+  void FinishClosing();
+
+  PraRecordOwner* owner_;
+  CPraEffects effects_;
+  State state_ = State::kCreated;
+  bool closeFile_ = false;
+  std::string fileName_;
+  WavTakeFile file_;
+  uint32_t dataStart_ = WavTakeFile::kDataStart;
+  uint32_t playPosition_ = 0;
+  bool playPaused_ = false;
+  bool formatFixed_ = false;
+  uint32_t endOfData_ = 0;
+  uint32_t writePosition_ = 0;  // 0: the data start, at the next write
+  bool recordPaused_ = false;
+};
+
+}  // namespace mervo
