@@ -147,6 +147,7 @@ bool CPraRecord::ResumeRecord() {
 bool CPraRecord::AppendRecord() {
   FinishClosing();
   if (state_ != State::kStopped || recording_ || playing_ || recordPaused_) return false;
+  if (file_.IsOpen() && !file_.IsWritable()) return false;
   if (!BuildBuffers()) return false;
   if (!OpenCaptureDevice()) {
     FreeBuffers();
@@ -279,6 +280,20 @@ bool CPraRecord::OpenForReading() {
   if (endOfData_ < dataStart_ && ::stat(fileName_.c_str(), &info) == 0)
     endOfData_ = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
   return BuildBuffers();
+}
+
+bool CPraRecord::OpenTakeForPlaying(const std::string& path) {
+  if (state_ != State::kReady || file_.IsOpen()) {
+    ShowMessage("状态出错 NO READY");
+    return false;
+  }
+  FinishClosing();
+  fileName_ = path;
+  endOfData_ = writePosition_ = playPosition_ = 0;
+  if (!OpenForReading()) return false;
+  formatFixed_ = true;
+  state_ = State::kStopped;
+  return true;
 }
 
 bool CPraRecord::BeginPlay() {

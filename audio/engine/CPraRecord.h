@@ -58,6 +58,9 @@ class CPraRecord final : public CWaveEngine {
   void SkipToStart();
   void SkipToEnd();
 
+  // Opens an existing WAV file as a take to play (read only; it cannot be recorded into), as if
+  // it had just been recorded and stopped. Only in the ready state without a take open.
+  bool OpenTakeForPlaying(const std::string& path);
   bool BeginPlay();
   bool PausePlay();
   bool ResumePlay();

@@ -33,6 +33,7 @@ class WavTakeFile {
   // Opens an existing file for reading only.
   bool OpenForReading(const std::string& path);
   bool IsOpen() const { return file_ != nullptr; }
+  bool IsWritable() const { return writable_; }
   void Close();
 
   // Walks the chunks from the start: the RIFF "WAVE" form, its "fmt " chunk (at most 18 bytes

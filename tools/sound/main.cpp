@@ -10,11 +10,14 @@
 #include "tools/sound/FilePlayer.h"
 #include "tools/sound/FileRecorder.h"
 #include "tools/sound/StderrPrompts.h"
+#include "tools/sound/TakeCommands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace mervo {
@@ -29,6 +32,8 @@ int Usage() {
                "       mervo-sound record FILE.wav SECONDS\n"
                "       mervo-sound play FILE.wav\n"
                "       mervo-sound mp3 IN.wav OUT.mp3\n"
+               "       mervo-sound take FILE.wav SECONDS [effect options of mervo-fx] [--stereo]\n"
+               "       mervo-sound take-play FILE.wav\n"
                "The backend is chosen by MERVO_AUDIO (alsa or virtual); the virtual card reads\n"
                "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST. The MP3 encoder library is\n"
                "the key Mp3EncoderLibrary of section Mervo in config.ini (libmp3lame.so.0).\n");
@@ -143,7 +148,12 @@ int ConvertToMp3File(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   using namespace mervo;
-  QCoreApplication app(argc, argv);
+  // The recording engine's view is a widget, shown nowhere by this tool.
+  const bool take = argc > 1 && IsTakeCommand(argv[1]);
+  if (take && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> application =
+      take ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *application;
   const QStringList args = app.arguments();
   const std::string command = args.size() > 1 ? args[1].toStdString() : "";
   // Converting needs no sound device.
@@ -160,5 +170,7 @@ int main(int argc, char** argv) {
   if (command == "record" && args.size() == 4)
     return Record(app, *waves, args[2].toStdString(), argv[3]);
   if (command == "play" && args.size() == 3) return Play(app, *waves, args[2].toStdString());
+  if (command == "take" && args.size() >= 4) return RecordTake(app, *waves, *mixers, args);
+  if (command == "take-play" && args.size() == 3) return PlayTake(app, *waves, *mixers, args);
   return Usage();
 }

@@ -1,0 +1,120 @@
+#include "tools/sound/TakeCommands.h"
+
+#include "audio/engine/CPraRecord.h"
+#include "tools/fx/FxOptions.h"
+#include "tools/sound/StderrPrompts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace mervo {
+namespace {
+
+constexpr size_t kBufferBytes = 4096;
+constexpr uint32_t kRateHz = 44100;
+constexpr double kMaxSeconds = 24 * 3600;
+
+// Stops the engine once the take holds the bytes wanted; reports nothing else.
+class TakeOwner final : public PraRecordOwner {
+ public:
+  TakeOwner(CPraRecord*& engine, uint64_t wantedBytes) : engine_(engine), wanted_(wantedBytes) {}
+  void Progress(uint32_t, uint32_t) override {
+    if (engine_ && engine_->GetState() == CPraRecord::State::kRecording &&
+        engine_->EndOfData() - WavTakeFile::kDataStart >= wanted_)
+      engine_->StopCurrent();
+  }
+  void EnableButtons(const PraTransportButtons&) override {}
+
+ private:
+  CPraRecord*& engine_;
+  uint64_t wanted_;
+};
+
+}  // namespace
+
+bool IsTakeCommand(const char* command) {
+  return command && (std::strcmp(command, "take") == 0 || std::strcmp(command, "take-play") == 0);
+}
+
+int RecordTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
+               const QStringList& args) {
+  if (args.size() < 4) return 2;
+  const std::string path = args[2].toStdString();
+  const std::string secondsText = args[3].toStdString();
+  char* end = nullptr;
+  const double seconds = std::strtod(secondsText.c_str(), &end);
+  if (end == secondsText.c_str() || *end != '\0' || !(seconds > 0) || seconds > kMaxSeconds) {
+    std::fprintf(stderr, "mervo-sound: SECONDS must be a positive number, not \"%s\"\n",
+                 secondsText.c_str());
+    return 2;
+  }
+  // The effect options are those of mervo-fx, whose parser wants an input and an output file.
+  std::vector<std::string> fxArgs{"-", "-"};
+  bool stereo = false;
+  for (qsizetype i = 4; i < args.size(); ++i) {
+    if (args[i] == "--stereo") stereo = true;
+    else fxArgs.push_back(args[i].toStdString());
+  }
+  std::string error;
+  const auto fx = ParseFxArguments(fxArgs, &error);
+  if (!fx) {
+    std::fprintf(stderr, "mervo-sound: %s\n", error.c_str());
+    return 2;
+  }
+
+  const PcmFormat format{static_cast<uint16_t>(stereo ? 2 : 1), kRateHz, 16};
+  const auto wanted = static_cast<uint64_t>(seconds * kRateHz) * format.BlockAlign();
+  CPraRecord* running = nullptr;
+  TakeOwner owner(running, wanted);
+  StderrPrompts prompts;
+  CPraRecord engine(waves, mixers, prompts, &owner);
+  running = &engine;
+  bool closed = false;
+  const auto notify = [&](uint32_t notice, void*) {
+    if (notice == static_cast<uint32_t>(WaveNotice::kCaptureClose)) {
+      closed = true;
+      app.quit();
+    }
+  };
+  if (!engine.Init(-1, kBufferBytes, nullptr, {}, notify, nullptr)) return 1;
+  fx->ApplyTo(engine.Effects());
+  if (!engine.BeginRecord(stereo ? kChannelModeStereo : kChannelModeMono, kRateHz, 16)) return 1;
+  if (!engine.OpenRecordFile(path)) {
+    engine.StopCurrent();
+    return 1;
+  }
+  if (!closed) app.exec();
+  const double recorded =
+      static_cast<double>(engine.EndOfData() - WavTakeFile::kDataStart) / format.BytesPerSecond();
+  engine.CloseTake();
+  std::printf("Recorded %.2f s of 44100 Hz %s 16-bit into %s\n", recorded,
+              stereo ? "stereo" : "mono", path.c_str());
+  return 0;
+}
+
+int PlayTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
+             const QStringList& args) {
+  if (args.size() != 3) return 2;
+  const std::string path = args[2].toStdString();
+  StderrPrompts prompts;
+  CPraRecord engine(waves, mixers, prompts, nullptr);
+  bool closed = false;
+  const auto notify = [&](uint32_t notice, void*) {
+    if (notice == static_cast<uint32_t>(WaveNotice::kOutputClose)) {
+      closed = true;
+      app.quit();
+    }
+  };
+  if (!engine.Init(-1, kBufferBytes, nullptr, {}, notify, nullptr)) return 1;
+  if (!engine.OpenTakeForPlaying(path) || !engine.BeginPlay()) return 1;
+  const PcmFormat& format = engine.Format();
+  std::printf("Playing %s (%u Hz, %u channels, %u-bit)\n", path.c_str(), format.sampleRate,
+              format.channels, format.bitsPerSample);
+  if (!closed) app.exec();
+  return 0;
+}
+
+}  // namespace mervo
