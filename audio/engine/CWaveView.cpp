@@ -84,17 +84,18 @@ void CWaveView::DrawGrid(QPainter& painter) const {
 
 void CWaveView::DrawHalf(QPainter& painter, const Half& half,
                          const std::vector<int16_t>& values) const {
-  if (values.empty()) return;
-  const float step = static_cast<float>(width()) / static_cast<float>(values.size());
   // A single value only sets the starting point, so nothing shows.
-  QPoint from(0, SampleY(half.top, half.bottom, values[0]));
+  if (values.size() < 2) return;
+  const float step = static_cast<float>(width()) / static_cast<float>(values.size());
+  // One polyline instead of a call per segment: the same pixels at a fraction of the cost.
+  points_.resize(values.size());
+  points_[0] = QPoint(0, SampleY(half.top, half.bottom, values[0]));
   float x = 0;
   for (size_t i = 1; i < values.size(); ++i) {
     x += step;
-    const QPoint to(static_cast<int>(x), SampleY(half.top, half.bottom, values[i]));
-    painter.drawLine(from, to);
-    from = to;
+    points_[i] = QPoint(static_cast<int>(x), SampleY(half.top, half.bottom, values[i]));
   }
+  painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));
 }
 
 void CWaveView::Draw(QPainter& painter) const {

@@ -77,6 +77,7 @@ class CWaveView : public QWidget {
   std::optional<QPen> centrePen_;
   std::vector<int16_t> left_;
   std::vector<int16_t> right_;
+  mutable std::vector<QPoint> points_;  // reused by every drawing
   bool upperShown_ = false;
   bool lowerShown_ = false;
 };
