@@ -61,14 +61,18 @@ bool CPraRecord::BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bits
     format_ = MakeEngineFormat(channelMode, sampleRate, bitsPerSample);
     formatFixed_ = true;
   }
+  // The chain follows the take's format, which may differ from what this call asked for.
+  effects_.Configure(static_cast<int32_t>(format_.sampleRate));
+  return StartCaptureRun();
+}
+
+bool CPraRecord::StartCaptureRun() {
   if (!BuildBuffers()) return false;
   if (!OpenCaptureDevice()) {
     FreeBuffers();
     return false;
   }
   QueueAllCaptureBuffers();
-  // The chain follows the take's format, which may differ from what this call asked for.
-  effects_.Configure(static_cast<int32_t>(format_.sampleRate));
   if (!StartCapture("waveInStart() failed")) {
     // The device holds the buffers until it is closed; only then can they go.
     ShutCaptureDevice("waveInClose() 失败", nullptr);
@@ -77,6 +81,7 @@ bool CPraRecord::BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bits
     return false;
   }
   recording_ = true;
+  recordPaused_ = false;
   state_ = State::kRecording;
   return true;
 }
@@ -148,22 +153,7 @@ bool CPraRecord::AppendRecord() {
   FinishClosing();
   if (state_ != State::kStopped || recording_ || playing_ || recordPaused_) return false;
   if (file_.IsOpen() && !file_.IsWritable()) return false;
-  if (!BuildBuffers()) return false;
-  if (!OpenCaptureDevice()) {
-    FreeBuffers();
-    return false;
-  }
-  QueueAllCaptureBuffers();
-  if (!StartCapture("waveInStart() failed")) {
-    ShutCaptureDevice("waveInClose() 失败", nullptr);
-    outstanding_ = 0;
-    FreeBuffers();
-    return false;
-  }
-  recording_ = true;
-  recordPaused_ = false;
-  state_ = State::kRecording;
-  return true;
+  return StartCaptureRun();
 }
 
 void CPraRecord::StopCurrent() {

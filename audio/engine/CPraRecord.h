@@ -89,6 +89,9 @@ class CPraRecord final : public CWaveEngine {
   void PlaybackReachedEnd() override;
 
  private:
+  // Builds the buffers, opens, fills and starts the capture device; on failure nothing stays
+  // open and the state is unchanged.
+  bool StartCaptureRun();
   bool OpenForReading();
   void Finalize();
   uint32_t DataSize() const { return endOfData_ > dataStart_ ? endOfData_ - dataStart_ : 0; }

@@ -121,6 +121,12 @@ class CPraRecordTest : public ::testing::Test {
     owner_.onProgress_ = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
   }
+  // A take of an earlier session, ready to play.
+  void OpenTakeToPlay(const std::string& sound) {
+    test::WriteWav(dir_.File("earlier.wav"), kMono, sound);
+    ASSERT_TRUE(engine_->OpenTakeForPlaying(dir_.File("earlier.wav")));
+    EXPECT_EQ(engine_->GetState(), State::kStopped);
+  }
   void ExpectSizesMatchTheFile() {
     const std::string bytes = test::ReadFile(take_);
     ASSERT_GE(bytes.size(), 46u);
@@ -329,12 +335,7 @@ TEST_F(CPraRecordTest, PlaybackWritesExactlyTheTakeToTheOutput) {
 TEST_F(CPraRecordTest, ATakeShorterThanOneBufferPlaysAsOneShortBuffer) {
   Make(kMono);
   const std::string sound = test::RampBytes(500);
-  test::WriteWav(dir_.File("short.raw"), kMono, sound);
-  // A name not ending in ".wav" records nothing, and playback reads that name.
-  ASSERT_TRUE(engine_->BeginRecord(0, 44100, 16));
-  ASSERT_TRUE(engine_->OpenRecordFile(dir_.File("short.raw")));
-  engine_->StopCurrent();
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
+  OpenTakeToPlay(sound);
   ASSERT_TRUE(engine_->BeginPlay());
   EXPECT_EQ(engine_->OutstandingBuffers(), 1);
   EXPECT_EQ(engine_->PlayPosition(), sound.size());
@@ -346,11 +347,7 @@ TEST_F(CPraRecordTest, ATakeShorterThanOneBufferPlaysAsOneShortBuffer) {
 TEST_F(CPraRecordTest, AtTheEndOfTheFileTheQueuedBuffersPlayOutAndThenTheDeviceCloses) {
   Make(kMono, /*paced=*/true);
   const std::string sound = test::RampBytes(5 * kBlock / 2);  // five buffers, all queued at once
-  test::WriteWav(dir_.File("short.raw"), kMono, sound);
-  ASSERT_TRUE(engine_->BeginRecord(0, 44100, 16));
-  ASSERT_TRUE(engine_->OpenRecordFile(dir_.File("short.raw")));
-  engine_->StopCurrent();
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
+  OpenTakeToPlay(sound);
   ASSERT_TRUE(engine_->BeginPlay());
   EXPECT_EQ(engine_->OutstandingBuffers(), 5);
   // The first done buffer finds the end of the file: playing stops at once, the rest plays out.
@@ -381,6 +378,36 @@ TEST_F(CPraRecordTest, PausedPlaybackResumesAtTheMovedPosition) {
   const std::string expected = take.substr(0, 7 * kBlock) + take.substr(88200);
   const std::string played = Played(dir_.File("out.wav"));
   EXPECT_TRUE(SameBytes(played, expected));
+}
+
+TEST_F(CPraRecordTest, FilesThatCannotBePlayedAreToldAndNothingStaysOpen) {
+  const std::string riff = std::string("RIFF\0\0\0\0WAVE", 12);
+  const std::vector<uint8_t> header = MakeWavHeader(kMono, 0, 18);
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"missing.wav", std::nullopt, "Open wave file failed"},
+        Case{"text.wav", "hello", "Error descending into file"},
+        Case{"nofmt.wav", riff + std::string("data\0\0\0\0", 8), "Error descending in wave file"},
+        Case{"nodata.wav", std::string(header.begin(), header.end() - 8), "error reading data chunk"}}) {
+    Make(kMono);
+    if (c.bytes) test::WriteFile(dir_.File(c.name), *c.bytes);
+    EXPECT_FALSE(engine_->OpenTakeForPlaying(dir_.File(c.name))) << c.name;
+    EXPECT_EQ(prompts_.Messages().back(), c.message);
+    EXPECT_FALSE(engine_->HasOpenFile());
+    EXPECT_EQ(engine_->GetState(), State::kReady);
+  }
+  // A take without a single sample cannot start playing.
+  Make(kMono);
+  OpenTakeToPlay("");
+  EXPECT_FALSE(engine_->BeginPlay());
+  EXPECT_EQ(prompts_.Messages().back(), "读Wav文件失败");
+  EXPECT_FALSE(engine_->HasOutputDevice());
+  // An earlier take is played, never written into.
+  EXPECT_FALSE(engine_->AppendRecord());
 }
 
 }  // namespace

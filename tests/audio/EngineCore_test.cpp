@@ -198,6 +198,9 @@ TEST_F(EngineCoreTest, CapturesInOrderAndClosesWhenTheLastBufferIsBack) {
   MemoryEngine engine(waves, *mixers_, prompts_);
   ASSERT_TRUE(engine.Init());
   EXPECT_EQ(engine.DeviceName(), VirtualWaveSystem::kDeviceName);
+  // The virtual card's recording sources are Microphone, Line In and Stereo Mix, in that order.
+  EXPECT_EQ(engine.MicrophoneLine() >> 16, 1u);
+  EXPECT_EQ(engine.LineInLine() >> 16, 2u);
   ASSERT_TRUE(engine.Record({1, 44100, 16}));
   EXPECT_EQ(engine.OutstandingBuffers(), 7);
   ASSERT_TRUE(PumpUntil([&] { return engine.captured.size() >= 40000; }));
