@@ -9,6 +9,7 @@
 #include "platform/wave/WaveFactory.h"
 #include "tools/sound/FilePlayer.h"
 #include "tools/sound/FileRecorder.h"
+#include "tools/sound/SimpleCommand.h"
 #include "tools/sound/StderrPrompts.h"
 #include "tools/sound/TakeCommands.h"
 
@@ -34,6 +35,8 @@ int Usage() {
                "       mervo-sound mp3 IN.wav OUT.mp3\n"
                "       mervo-sound take FILE.wav SECONDS [effect options of mervo-fx] [--stereo]\n"
                "       mervo-sound take-play FILE.wav\n"
+               "       mervo-sound simple DIR SECONDS [--stereo | --split-left | --split-right |\n"
+               "                                       --split-both]\n"
                "The backend is chosen by MERVO_AUDIO (alsa or virtual); the virtual card reads\n"
                "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST. The MP3 encoder library is\n"
                "the key Mp3EncoderLibrary of section Mervo in config.ini (libmp3lame.so.0).\n");
@@ -149,7 +152,7 @@ int ConvertToMp3File(const std::string& in, const std::string& out) {
 int main(int argc, char** argv) {
   using namespace mervo;
   // The recording engine's view is a widget, shown nowhere by this tool.
-  const bool take = argc > 1 && IsTakeCommand(argv[1]);
+  const bool take = argc > 1 && (IsTakeCommand(argv[1]) || std::string(argv[1]) == "simple");
   if (take && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::unique_ptr<QCoreApplication> application =
       take ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
@@ -172,5 +175,9 @@ int main(int argc, char** argv) {
   if (command == "play" && args.size() == 3) return Play(app, *waves, args[2].toStdString());
   if (command == "take" && args.size() >= 4) return RecordTake(app, *waves, *mixers, args);
   if (command == "take-play" && args.size() == 3) return PlayTake(app, *waves, *mixers, args);
+  if (command == "simple") {
+    const int result = RecordSimple(app, *waves, *mixers, args);
+    return result == 2 ? Usage() : result;
+  }
   return Usage();
 }
