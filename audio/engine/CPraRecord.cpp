@@ -371,7 +371,9 @@ void CPraRecord::SetPlayPosition(uint32_t units) {
 
 void CPraRecord::CloseOutput() {
   if (!output_) return;
-  ShutOutputDevice(playing_);
+  // With every buffer back there is nothing to take back: a reset and a pause then would only
+  // drop the sound the device still holds, the very end of the take.
+  ShutOutputDevice(outstanding_ > 0);
   playPaused_ = false;
   if (closeFile_) {
     FreeBuffers();

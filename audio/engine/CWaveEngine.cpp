@@ -274,13 +274,14 @@ void CWaveEngine::ResetOutput() {
     ShowWaveError(r, "waveOutReset() failed");
 }
 
-void CWaveEngine::ShutOutputDevice(bool resetFirst) {
+void CWaveEngine::ShutOutputDevice(bool takeBackQueued) {
   outputCloseTimer_.stop();
-  if (resetFirst) {
+  WaveResult r = kWaveOk;
+  if (takeBackQueued) {
     ResetOutput();
     Wait(kOutputResetWait);
+    r = output_->Pause();
   }
-  WaveResult r = output_->Pause();
   if (r == kWaveOk) r = output_->Close();
   if (r != kWaveOk) ShowWaveError(r, "waveOutClose() failed");
   output_.reset();

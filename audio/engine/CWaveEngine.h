@@ -138,9 +138,11 @@ class CWaveEngine : public WaveNoticeSink {
   bool QueueOutputBuffer(size_t i, size_t bytes);
   // Resets the output device; error box "waveOutReset() failed".
   void ResetOutput();
-  // Resets a playing device (then waits kOutputResetWait), pauses and closes it (error box
-  // "waveOutClose() failed") and clears the handle and the playing flag.
-  void ShutOutputDevice(bool resetFirst);
+  // Closes the output device (error box "waveOutClose() failed") and clears the handle and the
+  // playing flag. With `takeBackQueued` it first resets (every queued buffer comes back; then
+  // waits kOutputResetWait) and pauses, which also drops what the device still holds; without,
+  // the device plays out what it holds before it closes — for when every buffer is back.
+  void ShutOutputDevice(bool takeBackQueued);
 
   // --- Timers, messages, view ---------------------------------------------------------------
   // One-shot, kCloseDelay: the capture timer runs CloseInput, the output timer CloseOutput.

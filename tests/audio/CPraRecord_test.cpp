@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "audio/engine/CPraRecord.h"
 #include "platform/mixer/MixerFactory.h"
+#include "platform/wave/alsa/AlsaWaveSystem.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -408,6 +409,52 @@ TEST_F(CPraRecordTest, FilesThatCannotBePlayedAreToldAndNothingStaysOpen) {
   EXPECT_FALSE(engine_->HasOutputDevice());
   // An earlier take is played, never written into.
   EXPECT_FALSE(engine_->AppendRecord());
+}
+
+// The real backend on a machine without a sound card: ALSA's default device is, for this
+// process, the "file" plugin over the "null" device, reading in.raw and writing out.raw.
+class CPraRecordAlsaTest : public CPraRecordTest {
+ protected:
+  void SetUp() override {
+    CPraRecordTest::SetUp();
+    test::WriteFile(alsa_.File("in.raw"), input_);
+    test::WriteFile(alsa_.File("asound.conf"),
+                    "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                        alsa_.File("out.raw") + "\"\n  infile \"" + alsa_.File("in.raw") +
+                        "\"\n  format \"raw\"\n}\n");
+    setenv("ALSA_CONFIG_PATH", alsa_.File("asound.conf").c_str(), 1);
+    waves_ = std::make_unique<AlsaWaveSystem>();
+    engine_ = std::make_unique<CPraRecord>(*waves_, *mixers_, prompts_, &owner_);
+    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr, {}, nullptr, nullptr));
+  }
+  test::TempDir alsa_{"pra-alsa"};  // ALSA_CONFIG_PATH splits at spaces
+  const std::string input_ = test::RampBytes(100000);
+  std::unique_ptr<AlsaWaveSystem> waves_;
+  std::unique_ptr<CPraRecord> engine_;
+};
+
+TEST_F(CPraRecordAlsaTest, RecordsWhatTheDeviceCaptures) {
+  ASSERT_TRUE(engine_->BeginRecord(0, 44100, 16));
+  ASSERT_TRUE(engine_->OpenRecordFile(take_));
+  owner_.onProgress_ = [&] {
+    if (engine_->EndOfData() >= 46 + 20 * kBlock) engine_->StopCurrent();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kStopped; }));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 1500));
+  const std::string take = ReadTake(take_).data;
+  ASSERT_EQ(take.size(), 20 * kBlock);
+  EXPECT_TRUE(SameBytes(take, input_.substr(0, take.size())));
+  EXPECT_TRUE(prompts_.Messages().empty());
+}
+
+TEST_F(CPraRecordAlsaTest, PlaysTheWholeTake) {
+  const std::string sound = test::RampBytes(41000, 100, 3);
+  test::WriteWav(take_, kMono, sound);
+  ASSERT_TRUE(engine_->OpenTakeForPlaying(take_));
+  ASSERT_TRUE(engine_->BeginPlay());
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 3000));
+  EXPECT_TRUE(SameBytes(test::ReadFile(alsa_.File("out.raw")), sound));
+  EXPECT_TRUE(prompts_.Messages().empty());
 }
 
 }  // namespace
