@@ -5,6 +5,7 @@
 #include "Mp3Checks.h"
 #include "audio/engine/CAutoRecord.h"
 #include "platform/mixer/MixerFactory.h"
+#include "platform/wave/alsa/AlsaWaveSystem.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -349,6 +350,62 @@ TEST_F(CAutoRecordTest, DestroyingTheEngineMidTakeCompletesItsFiles) {
     EXPECT_EQ(test::Decode(dir_.File(std::string(name) + ".mp3"), 1).size(),
               chunks * kFramesPerChunk);
   }
+}
+
+// The real backend, on a private ALSA configuration whose default device reads and writes
+// files.
+class CAutoRecordAlsaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureWidgetsApplication();
+    input_ = Bytes(test::Tone(2, 2 * kLoopFrames, {kLeftHz, kRightHz}));
+    test::WriteFile(alsa_.File("in.raw"), input_);
+    test::WriteFile(alsa_.File("asound.conf"),
+                    "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                        alsa_.File("out.raw") + "\"\n  infile \"" + alsa_.File("in.raw") +
+                        "\"\n  format \"raw\"\n}\n");
+    setenv("ALSA_CONFIG_PATH", alsa_.File("asound.conf").c_str(), 1);
+    engine_ = std::make_unique<CAutoRecord>(waves_, *mixers_, prompts_,
+                                            std::string(kDefaultMp3EncoderLibrary));
+    // The file device runs unpaced: the take is stopped from the notice of its 20th buffer,
+    // well before the input runs out.
+    const auto notify = [this](uint32_t notice, void*) {
+      if (notice == static_cast<uint32_t>(WaveNotice::kCaptureData) &&
+          engine_->GetState() == State::kRecording && ++buffers_ == 20)
+        engine_->StopCurrent();
+    };
+    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr, {}, notify, nullptr));
+  }
+
+  int buffers_ = 0;
+  test::TempDir alsa_{"auto-alsa"};  // ALSA_CONFIG_PATH splits at spaces
+  std::string input_;
+  test::ScriptedPrompts prompts_;
+  std::unique_ptr<MixerSystem> mixers_ = CreateMixerSystem(AudioBackend::kVirtual);
+  AlsaWaveSystem waves_;
+  std::unique_ptr<CAutoRecord> engine_;
+};
+
+TEST_F(CAutoRecordAlsaTest, SplitsWhatTheDeviceCapturesAndPlaysATakeBack) {
+  ASSERT_TRUE(engine_->BeginRecord(2, 44100, 16));
+  for (const char* extension : {".mp3", ".wav"}) {
+    ASSERT_TRUE(engine_->OpenOutput(0, alsa_.File(std::string("record_Left") + extension)));
+    ASSERT_TRUE(engine_->OpenOutput(1, alsa_.File(std::string("record_right") + extension)));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kReady; }, 3000));
+  for (int channel : {0, 1}) {
+    const std::string name = alsa_.File(channel == 0 ? "record_Left" : "record_right");
+    const WavContent wav = ReadWav(name + ".wav");
+    ASSERT_EQ(wav.data.size(), 10 * kBlock);
+    EXPECT_TRUE(wav.data == Channel(input_, channel).substr(0, wav.data.size())) << channel;
+    EXPECT_GT(test::SnrDb(Samples(wav.data), test::Decode(name + ".mp3", 1), 1, 0), 20.0);
+  }
+
+  ASSERT_TRUE(engine_->BeginPlay(alsa_.File("record_right.wav")));
+  ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kReady; }, 3000));
+  EXPECT_TRUE(test::ReadFile(alsa_.File("out.raw")) ==
+              ReadWav(alsa_.File("record_right.wav")).data);
+  EXPECT_TRUE(prompts_.Messages().empty());
 }
 
 }  // namespace
