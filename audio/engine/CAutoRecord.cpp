@@ -37,7 +37,7 @@ CAutoRecord::~CAutoRecord() {
   // The close timers cannot fire any more, so the take is completed here and now.
   if (capture_) ShutCapture();
   CompleteSlots();
-  if (output_) ShutOutputDevice(state_ == State::kPlaying);
+  if (output_) ShutOutputDevice(outstanding_ > 0);
 }
 
 bool CAutoRecord::Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
@@ -263,7 +263,9 @@ void CAutoRecord::PlaybackReachedEnd() {
 
 void CAutoRecord::CloseOutput() {
   if (!output_ || (state_ != State::kPlaying && state_ != State::kStopping)) return;
-  ShutOutputDevice(state_ == State::kPlaying);
+  // With every buffer back there is nothing to take back, and a reset would only drop the end
+  // of the file that the device still holds.
+  ShutOutputDevice(outstanding_ > 0);
   slots_[0].wav.Close();
   FreeBuffers();
   state_ = State::kReady;
