@@ -1,5 +1,10 @@
 #include "audio/engine/CPraRecord.h"
 
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "audio/mp3/ConvertToMp3.h"
+#include "audio/mp3/Mp3EncoderLibrary.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -208,6 +213,13 @@ void CPraRecord::CloseTake() {
   ShowGrid();
   state_ = State::kReady;
   recordPaused_ = playPaused_ = false;
+}
+
+bool CPraRecord::ConvertToMp3(const std::string& destination) {
+  const Mp3Conversion conversion{ReadMp3EncoderLibraryName(ConfigFilePath()), format_,
+                                 BufferCountFor(format_) * bufferBytes_,
+                                 ProgramPath("audio\\prarecord.wav")};
+  return mervo::ConvertToMp3(conversion, destination, prompts_);
 }
 
 void CPraRecord::SetWritePosition(int32_t units) {

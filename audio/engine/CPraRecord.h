@@ -51,6 +51,9 @@ class CPraRecord final : public CWaveEngine {
   bool AppendRecord();
   void StopCurrent() override;
   void CloseTake();
+  // Converts the take "audio\prarecord.wav" into an MP3 file at `destination` in the engine's
+  // current format, loading the encoder library for this conversion only.
+  bool ConvertToMp3(const std::string& destination);
   void CloseInput() override;
   void CloseOutput() override;
 

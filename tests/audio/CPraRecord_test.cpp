@@ -1,6 +1,8 @@
 // The professional engine on the virtual sound card: what the take file holds after recording,
 // continuing, punching in, pausing and playing, and the messages of misuse.
 #include "EngineTestSupport.h"
+#include "Mp3Checks.h"
+#include "app/Paths.h"
 #include "audio/engine/CPraRecord.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/alsa/AlsaWaveSystem.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -455,6 +459,26 @@ TEST_F(CPraRecordAlsaTest, PlaysTheWholeTake) {
   ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 3000));
   EXPECT_TRUE(SameBytes(test::ReadFile(alsa_.File("out.raw")), sound));
   EXPECT_TRUE(prompts_.Messages().empty());
+}
+
+TEST_F(CPraRecordTest, SaveConvertsTheProgramsTakeInTheEnginesFormat) {
+  // The take lives at audio\PraRecord.wav of the program directory and is converted as
+  // "audio\prarecord.wav": one file whatever the letter case.
+  ::mkdir(ProgramPath("audio").c_str(), 0755);
+  take_ = ProgramPath("audio\\PraRecord.wav");
+  Make(kStereo);
+  ASSERT_TRUE(engine_->BeginRecord(1, 44100, 16));
+  ASSERT_TRUE(engine_->OpenRecordFile(take_));
+  RecordFor(40 * kBlock);
+  engine_->CloseTake();
+  const std::string mp3 = dir_.File("我的歌.mp3");
+  ASSERT_TRUE(engine_->ConvertToMp3(mp3));
+  EXPECT_TRUE(prompts_.Messages().empty());
+  const auto stream = test::Probe(mp3);
+  EXPECT_EQ(stream.at("codec_name"), "mp3");
+  EXPECT_EQ(stream.at("channels"), "2");
+  EXPECT_EQ(stream.at("sample_rate"), "44100");
+  ::unlink(take_.c_str());
 }
 
 }  // namespace
