@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "audio/engine/CAutoRecord.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "tools/sound/Seconds.h"
 #include "tools/sound/StderrPrompts.h"
 
 #include <cstdio>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr size_t kBufferBytes = 4096;
 constexpr uint32_t kRateHz = 44100;
-constexpr double kMaxSeconds = 24 * 3600;
 
 struct SimpleOptions {
   int channelMode = kChannelModeMono;
@@ -62,14 +62,9 @@ int RecordSimple(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
       (args.size() == 5 && !ParseChannelOption(args[4], &options)))
     return 2;
   const std::string dir = args[2].toStdString();
-  const std::string secondsText = args[3].toStdString();
-  char* end = nullptr;
-  const double seconds = std::strtod(secondsText.c_str(), &end);
-  if (end == secondsText.c_str() || *end != '\0' || !(seconds > 0) || seconds > kMaxSeconds) {
-    std::fprintf(stderr, "mervo-sound: SECONDS must be a positive number, not \"%s\"\n",
-                 secondsText.c_str());
-    return 2;
-  }
+  const auto parsed = ParseSeconds(args[3].toStdString());
+  if (!parsed) return 2;
+  const double seconds = *parsed;
 
   const PcmFormat capture = MakeEngineFormat(options.channelMode, kRateHz, 16);
   const auto wantedBytes = static_cast<uint64_t>(seconds * kRateHz) * capture.BlockAlign();

@@ -2,6 +2,7 @@
 
 #include "audio/engine/CPraRecord.h"
 #include "tools/fx/FxOptions.h"
+#include "tools/sound/Seconds.h"
 #include "tools/sound/StderrPrompts.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t kBufferBytes = 4096;
 constexpr uint32_t kRateHz = 44100;
-constexpr double kMaxSeconds = 24 * 3600;
 
 // Stops the engine once the take holds the bytes wanted; reports nothing else.
 class TakeOwner final : public PraRecordOwner {
@@ -43,14 +43,9 @@ int RecordTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
                const QStringList& args) {
   if (args.size() < 4) return 2;
   const std::string path = args[2].toStdString();
-  const std::string secondsText = args[3].toStdString();
-  char* end = nullptr;
-  const double seconds = std::strtod(secondsText.c_str(), &end);
-  if (end == secondsText.c_str() || *end != '\0' || !(seconds > 0) || seconds > kMaxSeconds) {
-    std::fprintf(stderr, "mervo-sound: SECONDS must be a positive number, not \"%s\"\n",
-                 secondsText.c_str());
-    return 2;
-  }
+  const auto parsed = ParseSeconds(args[3].toStdString());
+  if (!parsed) return 2;
+  const double seconds = *parsed;
   // The effect options are those of mervo-fx, whose parser wants an input and an output file.
   std::vector<std::string> fxArgs{"-", "-"};
   bool stereo = false;

@@ -9,6 +9,7 @@
 #include "platform/wave/WaveFactory.h"
 #include "tools/sound/FilePlayer.h"
 #include "tools/sound/FileRecorder.h"
+#include "tools/sound/Seconds.h"
 #include "tools/sound/SimpleCommand.h"
 #include "tools/sound/StderrPrompts.h"
 #include "tools/sound/TakeCommands.h"
@@ -25,7 +26,6 @@ namespace mervo {
 namespace {
 
 constexpr PcmFormat kRecordFormat{2, 44100, 16};
-constexpr double kMaxRecordSeconds = 24 * 3600;
 
 int Usage() {
   std::fprintf(stderr,
@@ -78,12 +78,9 @@ int Devices(WaveSystem& waves, MixerSystem& mixers) {
 }
 
 int Record(QCoreApplication& app, WaveSystem& waves, const std::string& path, const char* text) {
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(seconds > 0) || seconds > kMaxRecordSeconds) {
-    std::fprintf(stderr, "mervo-sound: SECONDS must be a positive number, not \"%s\"\n", text);
-    return 2;
-  }
+  const auto parsed = ParseSeconds(text);
+  if (!parsed) return 2;
+  const double seconds = *parsed;
   bool ok = false;
   FileRecorder recorder(waves, [&](bool result) {
     ok = result;
