@@ -28,19 +28,20 @@ struct BandLanes {
 // kBands lanes of `lanes` over a block in place, with the same output as running the source over
 // the whole block, then band 1, then band 2, and so on.
 //
-// The bands run side by side in SIMD lanes as a software pipeline: at step n band b filters
-// value n − b·kHop, which band b − 1 produced kHop steps earlier. A lane's input then never waits
-// on work of the same or the previous step, so the long path from one band's output through the
-// next band's arithmetic (about 45 cycles) spreads over kHop steps, and the CPU overlaps it with
-// the source's own recurrence. Each lane does exactly the scalar arithmetic of one band, so the
-// output is bit for bit that of one band after the other.
+// The bands run side by side in SIMD lanes as a software pipeline: at step n the source filters
+// value n and band b value n − (b + 1)·kHop, which the stage before it produced kHop steps
+// earlier. No lane's input waits on work of the same or the previous step, so the long path
+// from one stage's output through the next band's arithmetic (about 45 cycles) spreads over kHop
+// steps, and the bands overlap with the source's own recurrence instead of waiting for each of
+// its values. Each lane does exactly the scalar arithmetic of one band, so the output is bit for
+// bit that of the source, then one band after the other.
 template <int kBands, typename Source>
 void RunBandPipeline(Source& source, BandLanes& lanes, int16_t* samples, size_t count) {
   static_assert(kBands >= 1 && kBands <= BandLanes::kLanes);
   constexpr int kPairs = BandLanes::kLanes / 2;
   constexpr int kHop = 4;
   constexpr int kLast = kBands - 1;
-  constexpr size_t kFill = static_cast<size_t>(kLast) * kHop;
+  constexpr size_t kFill = static_cast<size_t>(kBands) * kHop;
   const __m128d k32767 = _mm_set1_pd(32767.0), kOne = _mm_set1_pd(1.0),
                 kMinusOne = _mm_set1_pd(-1.0), kMinus32768 = _mm_set1_pd(-32768.0);
   // Pair p holds bands 2p and 2p + 1.
@@ -48,6 +49,8 @@ void RunBandPipeline(Source& source, BandLanes& lanes, int16_t* samples, size_t 
   __m128d x1[kPairs], x2[kPairs], y1[kPairs], y2[kPairs], firstStep[kPairs];
   // carried[j][p]: pair p's outputs of the last step n with n mod kHop = j.
   __m128d carried[kHop][kPairs];
+  // sourced[j]: the source's output of the last step n with n mod kHop = j.
+  double sourced[kHop] = {};
   for (int p = 0; p < kPairs; ++p) {
     b0[p] = _mm_loadu_pd(lanes.b0 + 2 * p);
     b1[p] = _mm_loadu_pd(lanes.b1 + 2 * p);
@@ -58,15 +61,16 @@ void RunBandPipeline(Source& source, BandLanes& lanes, int16_t* samples, size_t 
     x2[p] = _mm_loadu_pd(lanes.x2 + 2 * p);
     y1[p] = _mm_loadu_pd(lanes.y1 + 2 * p);
     y2[p] = _mm_loadu_pd(lanes.y2 + 2 * p);
-    firstStep[p] = _mm_set_pd((2 * p + 1) * kHop, 2 * p * kHop);
+    firstStep[p] = _mm_set_pd((2 * p + 2) * kHop, (2 * p + 1) * kHop);
     for (int j = 0; j < kHop; ++j) carried[j][p] = _mm_setzero_pd();
   }
 
-  // Step n: the source takes value n (when there is one), lane b value n − b·kHop. In the steps
-  // that fill and drain the pipeline only the lanes holding a value of the block change state.
+  // Step n: the source takes value n (when there is one), lane b value n − (b + 1)·kHop. In the
+  // steps that fill and drain the pipeline only the lanes holding a value of the block change
+  // state.
   auto step = [&]<int kSlot, bool kChecked>(size_t n) __attribute__((always_inline)) {
-    double sourced = 0;
-    if (!kChecked || n < count) sourced = source.Filter(samples[n]);
+    const double delayed = sourced[kSlot];
+    if (!kChecked || n < count) sourced[kSlot] = source.Filter(samples[n]);
     __m128d (&out)[kPairs] = carried[kSlot];
     __m128d valid[kPairs];
     if constexpr (kChecked) {
@@ -78,7 +82,7 @@ void RunBandPipeline(Source& source, BandLanes& lanes, int16_t* samples, size_t 
     }
     // Lane b's input is lane b − 1's output kHop steps ago; lane 0's is the source's.
     __m128d in[kPairs];
-    in[0] = _mm_shuffle_pd(_mm_set_sd(sourced), out[0], 0);
+    in[0] = _mm_shuffle_pd(_mm_set_sd(delayed), out[0], 0);
 #pragma GCC unroll 4
     for (int p = 1; p < kPairs; ++p) in[p] = _mm_shuffle_pd(out[p - 1], out[p], 1);
 #pragma GCC unroll 4

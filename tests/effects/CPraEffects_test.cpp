@@ -340,15 +340,19 @@ TEST(CPraEffects, StereoIsOneInterleavedStreamThroughTheWholeChain) {
   // Every stage on over a stereo block equals every stage run one after the other over the
   // same values as a single stream: the echo of 1 ms is 22 frames.
   const std::vector<int16_t> stereo = Signal(4000, 12000);
-  CPraEffects fx = Configured();
-  fx.SetDelay(1);
-  fx.SetAmplifyOn(true);
-  fx.SetEchoOn(true);
-  fx.SetPhaseShiftOn(true);
-  fx.SetEqualizerOn(true);
-  for (int b = 1; b <= 8; ++b) fx.SetBandGain(b, b - 4);
-  std::vector<int16_t> got = stereo;
-  fx.Process(got.data(), got.size());
+  auto wholeChain = [&](size_t blockSize) {
+    CPraEffects fx = Configured();
+    fx.SetDelay(1);
+    fx.SetAmplifyOn(true);
+    fx.SetEchoOn(true);
+    fx.SetPhaseShiftOn(true);
+    fx.SetEqualizerOn(true);
+    for (int b = 1; b <= 8; ++b) fx.SetBandGain(b, b - 4);
+    std::vector<int16_t> got = stereo;
+    for (size_t at = 0; at < got.size(); at += blockSize)
+      fx.Process(got.data() + at, std::min(blockSize, got.size() - at));
+    return got;
+  };
 
   CPraEffects amp = Configured(), echo = Configured(), phase = Configured(), eq = Configured();
   amp.SetAmplifyOn(true);
@@ -359,7 +363,9 @@ TEST(CPraEffects, StereoIsOneInterleavedStreamThroughTheWholeChain) {
   for (int b = 1; b <= 8; ++b) eq.SetBandGain(b, b - 4);
   std::vector<int16_t> staged = stereo;
   for (CPraEffects* stage : {&amp, &echo, &phase, &eq}) stage->Process(staged.data(), staged.size());
-  EXPECT_EQ(got, staged);
+  // Blocks shorter than the pipeline that overlaps the phase shift with the bands, odd sizes and
+  // the whole block.
+  for (size_t blockSize : {1u, 7u, 29u, 4000u}) EXPECT_EQ(wholeChain(blockSize), staged) << blockSize;
 
   // The echo reaches the left value 22 frames (44 values) later, not the right one.
   CPraEffects echoOnly = Configured();
