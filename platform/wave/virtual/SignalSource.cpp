@@ -5,28 +5,28 @@
 
 namespace mervo {
 
-bool SignalSource::Configure(const std::string& spec, const PcmFormat& format,
+bool SignalSource::Configure(const std::string& input, const PcmFormat& format,
                              std::string* error) {
   format_ = format;
   frame_ = 0;
   file_.clear();
-  if (spec == "silence") {
+  if (input == "silence") {
     kind_ = Kind::kSilence;
     return true;
   }
-  if (spec.empty() || spec == "tone") {
+  if (input.empty() || input == "tone") {
     kind_ = Kind::kTone;
     return true;
   }
   WavReader reader;
-  if (!reader.Open(spec)) {
+  if (!reader.Open(input)) {
     if (error) *error = reader.Error();
     return false;
   }
   const WavInfo& info = reader.Info();
   const uint16_t bits = info.format.bitsPerSample;
   if (info.formatTag != 1 || (bits != 8 && bits != 16)) {
-    if (error) *error = spec + ": not an 8- or 16-bit PCM WAV file";
+    if (error) *error = input + ": not an 8- or 16-bit PCM WAV file";
     return false;
   }
   std::vector<uint8_t> raw(info.dataSize);

@@ -16,9 +16,9 @@ class SignalSource {
   static constexpr double kToneHz = 440.0;
   static constexpr int kToneAmplitude = 8192;  // about -12 dB of full scale
 
-  // "silence", "tone" (also for an empty spec) or a WAV file's path; false with `error` for a
+  // "silence", "tone" (also for an empty input) or a WAV file's path; false with `error` for a
   // file that is no 8- or 16-bit PCM WAV file.
-  bool Configure(const std::string& spec, const PcmFormat& format, std::string* error);
+  bool Configure(const std::string& input, const PcmFormat& format, std::string* error);
   // Fills whole frames of the device format.
   void Produce(uint8_t* data, size_t bytes);
   // Passes over frames that are lost.
