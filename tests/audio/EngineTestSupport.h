@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/WavFile.h"
+#include "support/EventLoop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,17 +18,6 @@ inline void EnsureWidgetsApplication() {
   static char name[] = "engine-test";
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 // Runs the event loop for `ms` milliseconds.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/wave/WaveSystem.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,17 +61,6 @@ inline void EnsureApplication() {
                                      ? QCoreApplication::instance()
                                      : new QCoreApplication(argc, argv);
   (void)app;
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 // A set of buffers with their headers, prepared and ready to queue.
