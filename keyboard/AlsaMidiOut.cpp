@@ -4,7 +4,7 @@
 
 #include <alsa/asoundlib.h>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 constexpr size_t kEncoderBufferBytes = 32;
@@ -153,4 +153,4 @@ int AlsaMidiOut::Close() {
   return rc;
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -9,7 +9,7 @@
 typedef struct _snd_seq snd_seq_t;
 typedef struct snd_midi_event snd_midi_event_t;
 
-namespace mervo {
+namespace klavo {
 
 // What the sequencer tells about one port.
 struct SeqPort {
@@ -72,4 +72,4 @@ class AlsaMidiOut final : public MidiOutBackend {
   std::optional<SeqPort> mapperTarget_;
 };
 
-}  // namespace mervo
+}  // namespace klavo

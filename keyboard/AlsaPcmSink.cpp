@@ -4,7 +4,7 @@
 
 #include <alsa/asoundlib.h>
 
-namespace mervo {
+namespace klavo {
 
 std::unique_ptr<AlsaPcmSink> AlsaPcmSink::Create(const std::string& device, std::string* error) {
   snd_pcm_t* pcm = nullptr;
@@ -45,4 +45,4 @@ bool AlsaPcmSink::Write(const std::int16_t* samples, std::size_t frames) {
   return true;
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -7,7 +7,7 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
-namespace mervo {
+namespace klavo {
 
 // Sound out through an ALSA playback device with a short buffer, so a key is heard quickly.
 class AlsaPcmSink final : public SoundSink {
@@ -33,4 +33,4 @@ class AlsaPcmSink final : public SoundSink {
   unsigned bufferUs_ = 0;
 };
 
-}  // namespace mervo
+}  // namespace klavo

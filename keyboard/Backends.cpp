@@ -6,32 +6,25 @@
 #include "keyboard/VirtualMidiOut.h"
 #include "keyboard/WavFileSink.h"
 
-#include <array>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <utility>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
-constexpr std::array<std::pair<BackendKind, std::string_view>, 2> kBackendNames{{
+constexpr mervo::BackendName<BackendKind> kBackends[] = {
     {BackendKind::kAlsa, "alsa"},
     {BackendKind::kVirtual, "virtual"},
-}};
+};
 
 constexpr char kSoundDevice[] = "default";
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 std::unique_ptr<SoundSink> MakeSoundSink(std::ostream& report) {
   std::unique_ptr<SoundSink> sink;
   std::string error;
   const BackendKind kind = ChooseBackend(
-      "MERVO_AUDIO", std::getenv("MERVO_AUDIO"),
+      "MERVO_AUDIO", mervo::EnvironmentValue("MERVO_AUDIO"),
       [&] {
         sink = AlsaPcmSink::Create(kSoundDevice, &error);
         return sink != nullptr;
@@ -43,7 +36,7 @@ std::unique_ptr<SoundSink> MakeSoundSink(std::ostream& report) {
     return sink;
   }
   sink.reset();
-  const std::string path = Env("MERVO_AUDIO_OUT");
+  const std::string path = mervo::EnvironmentValue("MERVO_AUDIO_OUT");
   if (path.empty()) return nullptr;  // the virtual card discards what is played
   sink = WavFileSink::Create(path, &error);
   if (!sink) report << "Klavo: " << error << "\n";
@@ -52,33 +45,18 @@ std::unique_ptr<SoundSink> MakeSoundSink(std::ostream& report) {
 
 }  // namespace
 
-std::string_view BackendName(BackendKind kind) {
-  for (const auto& [k, name] : kBackendNames)
-    if (k == kind) return name;
-  return {};
-}
-
-std::optional<BackendKind> BackendByName(std::string_view name) {
-  for (const auto& [kind, n] : kBackendNames)
-    if (n == name) return kind;
-  return std::nullopt;
-}
-
-BackendKind ChooseBackend(std::string_view variable, const char* value,
+BackendKind ChooseBackend(std::string_view variable, std::string_view value,
                           const std::function<bool()>& alsaWorks, std::ostream& report) {
-  if (value && *value) {
-    if (const auto kind = BackendByName(value)) return *kind;
-    report << "Klavo: " << variable << "=" << value << " names no backend (alsa, virtual)\n";
-  }
-  if (alsaWorks()) return BackendKind::kAlsa;
-  report << "Klavo: no ALSA device for " << variable << "; using the virtual backend\n";
-  return BackendKind::kVirtual;
+  const mervo::BackendChoice<BackendKind> choice = mervo::ChooseBackend<BackendKind>(
+      variable, value, kBackends, [&](BackendKind) { return alsaWorks(); });
+  if (!choice.report.empty()) report << "Klavo: " << choice.report << "\n";
+  return choice.kind;
 }
 
 std::unique_ptr<MidiOut> MakeMidiOut(std::ostream& report) {
   std::unique_ptr<AlsaMidiOut> alsa;
   const BackendKind kind = ChooseBackend(
-      "MERVO_MIDI", std::getenv("MERVO_MIDI"),
+      "MERVO_MIDI", mervo::EnvironmentValue("MERVO_MIDI"),
       [&] {
         alsa = std::make_unique<AlsaMidiOut>();
         return alsa->Available();
@@ -90,7 +68,7 @@ std::unique_ptr<MidiOut> MakeMidiOut(std::ostream& report) {
     if (!alsa->Available()) report << "Klavo: " << alsa->Error() << "\n";
     backend = std::move(alsa);
   } else {
-    const std::string log = Env("MERVO_MIDI_LOG");
+    const std::string log = mervo::EnvironmentValue("MERVO_MIDI_LOG");
     auto virtualOut = std::make_unique<VirtualMidiOut>(log);
     if (!log.empty() && !virtualOut->Logging())
       report << "Klavo: cannot write the MIDI log " << log << "\n";
@@ -100,4 +78,4 @@ std::unique_ptr<MidiOut> MakeMidiOut(std::ostream& report) {
                                    [&report] { return MakeSoundSink(report); });
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 constexpr int kVkOem1 = 186;       // ; :
@@ -87,4 +87,4 @@ std::optional<int> ParseBaseNote(std::string_view answer) {
   return static_cast<int>(rounded);
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mervo {
+namespace klavo {
 
 // One key of the 17-key piano: its caption, the virtual-key code of the keyboard key that plays
 // it, and whether it is drawn as a black key.
@@ -27,4 +27,4 @@ int VirtualKeyForQtKey(int qtKey);
 // accepted in 0 to 111; nothing for any other answer.
 std::optional<int> ParseBaseNote(std::string_view answer);
 
-}  // namespace mervo
+}  // namespace klavo

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mervo {
+namespace klavo {
 
 // A fixed-capacity queue of short MIDI messages from one producer thread to one consumer thread,
 // without locks or allocation, so the sound thread never waits on the window.
@@ -39,4 +39,4 @@ class MessageQueue {
   alignas(64) std::atomic<std::size_t> tail_{0};
 };
 
-}  // namespace mervo
+}  // namespace klavo

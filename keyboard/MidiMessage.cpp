@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace mervo {
+namespace klavo {
 
 std::uint32_t NoteOnMessage(int channel, int note, int velocity) {
   return static_cast<std::uint32_t>(velocity) * 65536u + static_cast<std::uint32_t>(note) * 256u +
@@ -39,4 +39,4 @@ std::string MessageHex(std::uint32_t message) {
   return out;
 }
 
-}  // namespace mervo
+}  // namespace klavo

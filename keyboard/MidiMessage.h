@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo {
+namespace klavo {
 
 // A short MIDI message packed as one 32-bit value, status in the lowest byte.
 std::uint32_t NoteOnMessage(int channel, int note, int velocity);
@@ -17,4 +17,4 @@ std::vector<std::uint8_t> MessageBytes(std::uint32_t message);
 // "90 3C 7F": the bytes as upper-case hex, separated by single spaces.
 std::string MessageHex(std::uint32_t message);
 
-}  // namespace mervo
+}  // namespace klavo

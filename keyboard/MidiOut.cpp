@@ -3,7 +3,7 @@
 #include "keyboard/SoundSink.h"
 #include "keyboard/SynthPlayer.h"
 
-namespace mervo {
+namespace klavo {
 
 MidiOut::MidiOut(std::unique_ptr<MidiOutBackend> backend, SinkFactory makeSink)
     : backend_(std::move(backend)), makeSink_(std::move(makeSink)) {}
@@ -30,4 +30,4 @@ int MidiOut::Close() {
   return backend_->Close();
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo {
+namespace klavo {
 
 class SoundSink;
 class SynthPlayer;
@@ -37,4 +37,4 @@ class MidiOut {
   std::unique_ptr<SynthPlayer> synth_;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo {
+namespace klavo {
 
 // Result codes of opening, sending and closing, numbered as the keyboard's users know them from
 // the error box "Couldn't open midi out, rc = ".
@@ -33,4 +33,4 @@ class MidiOutBackend {
   virtual bool MapperHasSynth() const = 0;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace mervo {
+namespace klavo {
 
 PianoKey::PianoKey(const QString& caption, bool black, QWidget* parent)
     : QWidget(parent), caption_(caption), black_(black) {
@@ -39,4 +39,4 @@ void PianoKey::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit MouseUp();
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace mervo {
+namespace klavo {
 
 // One piano key of the keyboard: a graphical check box that shows pressed while its value is 1.
 // Mouse presses and releases are reported; the window decides what they do to the value.
@@ -31,4 +31,4 @@ class PianoKey final : public QWidget {
   int value_ = 0;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -3,7 +3,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 QString Q(std::string_view text) {
@@ -26,4 +26,4 @@ std::optional<std::string> QtPianoPrompts::InputBox(std::string_view prompt,
   return answer.toStdString();
 }
 
-}  // namespace mervo
+}  // namespace klavo

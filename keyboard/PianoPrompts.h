@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace mervo {
+namespace klavo {
 
 // The keyboard's two modal questions; the program asks with Qt dialogs, tests with a script.
 class PianoPrompts {
@@ -31,4 +31,4 @@ class QtPianoPrompts final : public PianoPrompts {
   QWidget* parent_;
 };
 
-}  // namespace mervo
+}  // namespace klavo

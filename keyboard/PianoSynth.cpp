@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -128,4 +128,4 @@ int PianoSynth::ActiveVoices() const {
       std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
-}  // namespace mervo
+}  // namespace klavo

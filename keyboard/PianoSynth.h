@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mervo {
+namespace klavo {
 
 // A small polyphonic synthesizer with a piano-like tone: a few slightly stretched partials that
 // fade at their own rates, a short attack, a short release and velocity-sensitive loudness and
@@ -48,4 +48,4 @@ class PianoSynth {
   double releaseFactor_;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -17,7 +17,7 @@
 
 #include <string>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 constexpr int kWhiteKeyWidthPx = 38;
@@ -209,4 +209,4 @@ void PianoWindow::Unload() {
   deviceOpen_ = false;
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -10,7 +10,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 
-namespace mervo {
+namespace klavo {
 
 class MidiOut;
 class PianoKey;
@@ -78,4 +78,4 @@ class PianoWindow final : public QMainWindow {
   bool unloaded_ = false;
 };
 
-}  // namespace mervo
+}  // namespace klavo

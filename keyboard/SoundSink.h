@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mervo {
+namespace klavo {
 
 // Where the built-in synthesizer's mono 16-bit sound goes, at PianoSynth::kSampleRateHz.
 class SoundSink {
@@ -14,4 +14,4 @@ class SoundSink {
   virtual bool Write(const std::int16_t* samples, std::size_t frames) = 0;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace mervo {
+namespace klavo {
 
 SynthPlayer::SynthPlayer(std::unique_ptr<SoundSink> sink)
     : sink_(std::move(sink)), thread_([this] { Run(); }) {}
@@ -28,4 +28,4 @@ void SynthPlayer::Run() {
   }
 }
 
-}  // namespace mervo
+}  // namespace klavo

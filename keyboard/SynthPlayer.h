@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-namespace mervo {
+namespace klavo {
 
 // Plays the built-in synthesizer: a thread of its own renders short blocks into the sound sink,
 // taking the messages the window sends before each block.
@@ -39,4 +39,4 @@ class SynthPlayer {
   std::thread thread_;
 };
 
-}  // namespace mervo
+}  // namespace klavo

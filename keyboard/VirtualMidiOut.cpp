@@ -2,7 +2,7 @@
 
 #include "keyboard/MidiMessage.h"
 
-namespace mervo {
+namespace klavo {
 
 VirtualMidiOut::VirtualMidiOut(const std::string& logPath, std::vector<std::string> devices)
     : devices_(std::move(devices)) {
@@ -39,4 +39,4 @@ int VirtualMidiOut::Close() {
   return kMidiOk;
 }
 
-}  // namespace mervo
+}  // namespace klavo

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo {
+namespace klavo {
 
 // MIDI output without hardware: keeps every message sent to an open output and, when given a
 // log path, writes each as one line of hex bytes ("90 3C 7F") in sending order. Its mapper has
@@ -43,4 +43,4 @@ class VirtualMidiOut final : public MidiOutBackend {
   bool open_ = false;
 };
 
-}  // namespace mervo
+}  // namespace klavo

@@ -4,11 +4,11 @@
 
 #include <thread>
 
-namespace mervo {
+namespace klavo {
 
 std::unique_ptr<WavFileSink> WavFileSink::Create(const std::string& path, std::string* error) {
   std::unique_ptr<WavFileSink> sink(new WavFileSink);
-  if (!sink->writer_.Open(path, PianoSynth::kSampleRateHz, 1)) {
+  if (!sink->writer_.Open(path, mervo::PcmFormat{1, PianoSynth::kSampleRateHz, 16})) {
     if (error) *error = "cannot write the sound file " + path;
     return nullptr;
   }
@@ -22,7 +22,12 @@ bool WavFileSink::Write(const std::int16_t* samples, std::size_t frames) {
                                                       PianoSynth::kSampleRateHz);
   std::this_thread::sleep_until(due);
   framesWritten_ += frames;
-  return writer_.Write(samples, frames);
+  if (!writer_.Write(samples, frames * sizeof *samples)) return false;
+  // The sizes follow about once a second, so the file opens even while Klavo still runs.
+  framesSinceSizes_ += frames;
+  if (framesSinceSizes_ < PianoSynth::kSampleRateHz) return true;
+  framesSinceSizes_ = 0;
+  return writer_.UpdateSizes();
 }
 
-}  // namespace mervo
+}  // namespace klavo

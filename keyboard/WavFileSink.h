@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/WavFile.h"
 #include "keyboard/SoundSink.h"
-#include "keyboard/WavWriter.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-namespace mervo {
+namespace klavo {
 
 // The virtual sound output: takes the sound at the pace of the sample rate, as a card would, and
 // keeps it in a WAV file. The file's time line is the time the program ran.
@@ -21,9 +21,10 @@ class WavFileSink final : public SoundSink {
  private:
   WavFileSink() = default;
 
-  WavWriter writer_;
+  mervo::WavWriter writer_;
+  std::uint64_t framesSinceSizes_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::uint64_t framesWritten_ = 0;
 };
 
-}  // namespace mervo
+}  // namespace klavo

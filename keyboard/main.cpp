@@ -10,9 +10,9 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Klavo");
-  std::unique_ptr<mervo::MidiOut> midi = mervo::MakeMidiOut(std::cerr);
-  mervo::QtPianoPrompts prompts;
-  mervo::PianoWindow window(*midi, prompts);
+  std::unique_ptr<klavo::MidiOut> midi = klavo::MakeMidiOut(std::cerr);
+  klavo::QtPianoPrompts prompts;
+  klavo::PianoWindow window(*midi, prompts);
   prompts.SetParent(&window);
   window.show();
   return app.exec();

@@ -1,6 +1,6 @@
 #include "mixer/MixerLineLookup.h"
 
-#include "app/Prompts.h"
+#include "core/Prompts.h"
 
 namespace mervo {
 

@@ -1,6 +1,6 @@
 #include "net/CSvrRequest.h"
 
-#include "app/GbkCodec.h"
+#include "core/GbkCodec.h"
 #include "net/PasswordDigest.h"
 #include "net/SocketIo.h"
 

@@ -1,7 +1,7 @@
 #include "net/NetSettings.h"
 
-#include "app/Profile.h"
-#include "app/Settings.h"
+#include "core/Profile.h"
+#include "core/Settings.h"
 
 namespace mervo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProxySettings.h"
+#include "core/ProxySettings.h"
 
 #include <chrono>
 #include <string>

@@ -1,7 +1,7 @@
 #include "net/Socks5.h"
 
-#include "app/GbkCodec.h"
-#include "app/ProxySettings.h"
+#include "core/GbkCodec.h"
+#include "core/ProxySettings.h"
 
 #include <cstring>
 

@@ -1,50 +1,31 @@
 #include "platform/AudioBackend.h"
 
-#include "platform/AlsaCards.h"
-
-#include <array>
-#include <cstdlib>
-#include <utility>
+#include "platform/alsa/AlsaCards.h"
 
 namespace mervo {
 namespace {
 
-constexpr std::array<std::pair<AudioBackend, std::string_view>, 2> kNames{{
+constexpr BackendName<AudioBackend> kBackends[] = {
     {AudioBackend::kAlsa, "alsa"},
     {AudioBackend::kVirtual, "virtual"},
-}};
+};
 
 }  // namespace
 
 std::string_view AudioBackendName(AudioBackend backend) {
-  for (const auto& [value, name] : kNames)
-    if (value == backend) return name;
-  return {};
+  return NameOfBackend<AudioBackend>(kBackends, backend);
 }
 
-std::optional<AudioBackend> AudioBackendByName(std::string_view name) {
-  for (const auto& [value, known] : kNames)
-    if (known == name) return value;
-  return std::nullopt;
+BackendChoice<AudioBackend> ChooseAudioBackend(std::string_view requested, bool hasSoundCard) {
+  return ChooseBackend<AudioBackend>("MERVO_AUDIO", requested, kBackends,
+                                     [&](AudioBackend) { return hasSoundCard; });
 }
 
-AudioBackend ChooseAudioBackend(std::string_view requested, bool hasSoundCard,
-                                std::string* report) {
-  const AudioBackend preferred = hasSoundCard ? AudioBackend::kAlsa : AudioBackend::kVirtual;
-  if (requested.empty()) {
-    if (!hasSoundCard && report) *report = "no sound card found: using the virtual sound card";
-    return preferred;
-  }
-  if (auto chosen = AudioBackendByName(requested)) return *chosen;
-  if (report)
-    *report = "MERVO_AUDIO=" + std::string(requested) + " is not a sound backend (alsa, virtual): using " +
-              std::string(AudioBackendName(preferred));
-  return preferred;
-}
-
-AudioBackend ChooseAudioBackendFromEnvironment(std::string* report) {
-  const char* requested = std::getenv("MERVO_AUDIO");
-  return ChooseAudioBackend(requested ? requested : "", !AlsaCards().empty(), report);
+BackendChoice<AudioBackend> ChooseAudioBackendFromEnvironment() {
+  const std::string requested = EnvironmentValue("MERVO_AUDIO");
+  // Probing the cards only when nothing usable was asked for keeps an explicit choice cheap.
+  return ChooseBackend<AudioBackend>("MERVO_AUDIO", requested, kBackends,
+                                     [](AudioBackend) { return !AlsaCards().empty(); });
 }
 
 }  // namespace mervo

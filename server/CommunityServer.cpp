@@ -3,7 +3,6 @@
 #include "net/SocketIo.h"
 
 #include <netinet/in.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,9 +67,8 @@ bool CommunityServer::Start(std::string* error) {
     return false;
   }
   udpFd_ = OpenBound(SOCK_DGRAM, *address, options_.udpPort, error);
-  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (udpFd_ < 0 || wakeFd_ < 0) {
-    if (wakeFd_ < 0) *error = "no eventfd";
+  if (udpFd_ < 0 || !stop_.Valid()) {
+    if (!stop_.Valid()) *error = "no eventfd";
     Stop();
     return false;
   }
@@ -82,21 +80,16 @@ bool CommunityServer::Start(std::string* error) {
 }
 
 void CommunityServer::Stop() {
-  // The eventfd is never read, so once written it stays readable and wakes every wait.
-  if (wakeFd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
-  }
+  stop_.RequestStop();
   for (auto& thread : threads_) thread.join();
   threads_.clear();
   CloseFd(listenFd_);
   CloseFd(udpFd_);
-  CloseFd(wakeFd_);
 }
 
 void CommunityServer::ServeConnections() {
   for (;;) {
-    const WaitResult wait = WaitForFd(listenFd_, false, Milliseconds(60000), wakeFd_);
+    const WaitResult wait = WaitForFd(listenFd_, false, Milliseconds(60000), stop_.WaitFd());
     if (wait == WaitResult::kWoken || wait == WaitResult::kFailed) return;
     if (wait == WaitResult::kTimedOut) continue;
     sockaddr_in peer{};
@@ -112,23 +105,24 @@ void CommunityServer::ServeConnections() {
 
 void CommunityServer::ServeConnection(int fd, uint32_t peerAddress) {
   uint8_t message[kMessageBlockBytes];
-  size_t size = ReceiveAtLeast(fd, message, sizeof message, kHeaderBytes, kRequestTimeoutMs, wakeFd_);
+  size_t size =
+      ReceiveAtLeast(fd, message, sizeof message, kHeaderBytes, kRequestTimeoutMs, stop_.WaitFd());
   const auto header = ReadHeader(message, size);
   const auto framing = header ? RequestHandler::FramingOf(*header) : std::nullopt;
   if (!framing) return;
   if (size < framing->minBytes)
     size += ReceiveAtLeast(fd, message + size, framing->maxBytes - size, framing->minBytes - size,
-                           kRequestTimeoutMs, wakeFd_);
+                           kRequestTimeoutMs, stop_.WaitFd());
   while (size < framing->maxBytes &&
-         WaitForFd(fd, false, kTrailingBytesWaitMs, wakeFd_) == WaitResult::kReady) {
+         WaitForFd(fd, false, kTrailingBytesWaitMs, stop_.WaitFd()) == WaitResult::kReady) {
     const size_t more = ReceiveAtLeast(fd, message + size, framing->maxBytes - size, 1,
-                                       kTrailingBytesWaitMs, wakeFd_);
+                                       kTrailingBytesWaitMs, stop_.WaitFd());
     if (more == 0) break;
     size += more;
   }
   const auto result = handler_.Handle(message, size, peerAddress);
   if (result.reply.empty() ||
-      !SendAll(fd, result.reply.data(), result.reply.size(), kRequestTimeoutMs, wakeFd_))
+      !SendAll(fd, result.reply.data(), result.reply.size(), kRequestTimeoutMs, stop_.WaitFd()))
     return;
   if (result.notification) Notify(*result.notification);
 }
@@ -145,7 +139,7 @@ void CommunityServer::ServeDatagrams() {
       nextSweep = now + sweepInterval;
     }
     const auto wait = WaitForFd(
-        udpFd_, false, std::chrono::duration_cast<Milliseconds>(nextSweep - now), wakeFd_);
+        udpFd_, false, std::chrono::duration_cast<Milliseconds>(nextSweep - now), stop_.WaitFd());
     if (wait == WaitResult::kWoken || wait == WaitResult::kFailed) return;
     if (wait == WaitResult::kTimedOut) continue;
     uint8_t datagram[kMessageBlockBytes];

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/StopToken.h"
 #include "server/RequestHandler.h"
 #include "server/ServerOptions.h"
 #include "server/SessionTable.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +15,8 @@ namespace mervo {
 
 // The reference server's sockets and threads: a fixed set of workers taking one request per
 // TCP connection, and one thread for the UDP keep-alives, the idle sweep and the notices.
-// Stop wakes every thread through one eventfd and joins them.
+// Stop wakes every thread through one stop token and joins them; a stopped server stays
+// stopped.
 class CommunityServer {
  public:
   explicit CommunityServer(ServerOptions options);
@@ -44,7 +45,7 @@ class CommunityServer {
   RequestHandler handler_;
   int listenFd_ = -1;
   int udpFd_ = -1;
-  int wakeFd_ = -1;
+  StopToken stop_;
   uint16_t tcpPort_ = 0;
   uint16_t udpPort_ = 0;
   std::vector<std::thread> threads_;

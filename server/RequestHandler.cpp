@@ -1,6 +1,6 @@
 #include "server/RequestHandler.h"
 
-#include "app/GbkCodec.h"
+#include "core/GbkCodec.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
 

@@ -1,6 +1,6 @@
 #include "server/UploadStore.h"
 
-#include "app/AsciiCase.h"
+#include "core/AsciiCase.h"
 
 #include <fcntl.h>
 #include <openssl/rand.h>

@@ -1,6 +1,6 @@
 #include "server/UserStore.h"
 
-#include "app/GbkCodec.h"
+#include "core/GbkCodec.h"
 #include "net/Message.h"
 #include "net/PasswordDigest.h"
 

@@ -1,8 +1,8 @@
 #include "skin/CProSliderCtrl.h"
 
-#include "app/ControlId.h"
 #include "skin/SkinTable.h"
 #include "skin/SliderShading.h"
+#include "ui/ControlId.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "skin/CSkinButton.h"
 
-#include "app/ControlId.h"
-#include "app/Paths.h"
+#include "core/Paths.h"
+#include "ui/ControlId.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "skin/CSkinnedWindow.h"
 
-#include "app/ControlId.h"
 #include "skin/SkinTable.h"
 #include "skin/WindowRegion.h"
+#include "ui/ControlId.h"
 
 #include <QPainter>
 

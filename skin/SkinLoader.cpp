@@ -1,10 +1,10 @@
 #include "skin/SkinLoader.h"
 
-#include "app/CIniReader.h"
-#include "app/Paths.h"
-#include "app/Profile.h"
-#include "app/Prompts.h"
-#include "app/Settings.h"
+#include "core/CIniReader.h"
+#include "core/Paths.h"
+#include "core/Profile.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
 #include "skin/SkinKeys.h"
 
 #include <array>

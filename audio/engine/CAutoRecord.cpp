@@ -1,16 +1,11 @@
 #include "audio/engine/CAutoRecord.h"
 
-#include "app/AsciiCase.h"
+#include "core/AsciiCase.h"
 
 namespace mervo {
 namespace {
 
 constexpr std::string_view kStatusError = "Class status error";
-
-bool EndsWithMp3(const std::string& path) {
-  return path.size() >= 4 &&
-         EqualsIgnoringAsciiCase(std::string_view(path).substr(path.size() - 4), ".mp3");
-}
 
 const char* HeaderFailureText(WavTakeFile::HeaderResult result) {
   switch (result) {
@@ -30,19 +25,22 @@ const char* HeaderFailureText(WavTakeFile::HeaderResult result) {
 }  // namespace
 
 CAutoRecord::CAutoRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts,
-                         std::string encoderLibrary)
-    : CWaveEngine(waves, mixers, prompts, {"左", "右", 8}), encoder_(std::move(encoderLibrary)) {}
+                         RecordOwner* owner, std::string encoderLibrary)
+    : prompts_(prompts),
+      core_(waves, mixers, prompts, *this, owner),
+      encoder_(std::move(encoderLibrary)) {}
 
 CAutoRecord::~CAutoRecord() {
   // The close timers cannot fire any more, so the take is completed here and now.
-  if (capture_) ShutCapture();
+  if (core_.HasCaptureDevice()) ShutCapture();
   CompleteSlots();
-  if (output_) ShutOutputDevice(outstanding_ > 0);
+  if (core_.HasOutputDevice()) core_.ShutOutputDevice(core_.OutstandingBuffers() > 0);
 }
 
-bool CAutoRecord::Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
-                       RecordNotifyFn notify, void* user) {
-  if (!InitCore(device, bufferBytes, parent, rect, std::move(notify), user)) return false;
+bool CAutoRecord::Init(int device, size_t bufferBytes, WaveDisplay* display) {
+  if (!core_.AcceptsDevice(device)) return false;
+  core_.SetDevice(device);
+  core_.Attach(bufferBytes, display);
   state_ = State::kReady;
   return true;
 }
@@ -52,27 +50,26 @@ bool CAutoRecord::BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bit
   // Refused before anything changes: a take still closing keeps its encoder until its device
   // has closed, and a playback keeps its output-side error texts.
   if (state_ != State::kReady) {
-    ShowMessage(kStatusError);
+    core_.ShowMessage(kStatusError);
     return false;
   }
-  recording_ = true;
+  core_.SetRecording(true);
   // Every take starts without encoder: an MP3 output opened outside a take ends here.
   for (OutputSlot& slot : slots_) slot.mp3.CloseEncoder();
   encoder_.Unload();
-  channelMode_ = channelMode;
-  format_ = MakeEngineFormat(channelMode, sampleRate, bitsPerSample);
-  if (!BuildBuffers() || !OpenCaptureDevice()) {
-    FreeBuffers();
-    recording_ = false;
+  core_.SetFormat(MakeEngineFormat(channelMode, sampleRate, bitsPerSample), channelMode);
+  if (!core_.BuildBuffers() || !core_.OpenCaptureDevice()) {
+    core_.FreeBuffers();
+    core_.SetRecording(false);
     return false;
   }
-  QueueAllCaptureBuffers();
-  if (!StartCapture("waveInStart() failed")) {
+  core_.QueueAllCaptureBuffers();
+  if (!core_.StartCapture("waveInStart() failed")) {
     // The device holds the buffers until it is closed; only then can they go.
-    ShutCaptureDevice("waveInClose() failed", nullptr);
-    outstanding_ = 0;
-    FreeBuffers();
-    recording_ = false;
+    core_.ShutCaptureDevice("waveInClose() failed", nullptr);
+    core_.ForgetOutstandingBuffers();
+    core_.FreeBuffers();
+    core_.SetRecording(false);
     return false;
   }
   for (OutputSlot& slot : slots_) slot.wavBytes = 0;
@@ -81,30 +78,33 @@ bool CAutoRecord::BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bit
 }
 
 PcmFormat CAutoRecord::SlotFormat() const {
-  if (channelMode_ != kChannelModeSplit) return format_;
-  return PcmFormat{1, format_.sampleRate, format_.bitsPerSample};
+  if (core_.ChannelMode() != kChannelModeSplit) return core_.Format();
+  return PcmFormat{1, core_.Format().sampleRate, core_.Format().bitsPerSample};
 }
 
 bool CAutoRecord::OpenOutput(int slot, const std::string& path) {
   if (slot < 0 || slot >= kSlotCount) return false;
   OutputSlot& output = slots_[slot];
-  const bool opened = EndsWithMp3(path) ? OpenMp3(output, path) : OpenWav(output, path);
+  const bool opened =
+      EndsWithIgnoringAsciiCase(path, ".mp3") ? OpenMp3(output, path) : OpenWav(output, path);
   // Buffers held by a device stay: freeing them under a running capture would pull its queue
   // away.
-  if (!opened && !HasAnyFile() && !capture_ && !output_) FreeBuffers();
+  if (!opened && !HasAnyFile() && !core_.HasCaptureDevice() && !core_.HasOutputDevice())
+    core_.FreeBuffers();
   return opened;
 }
 
 bool CAutoRecord::OpenMp3(OutputSlot& slot, const std::string& path) {
-  if (!CanEncodeMp3(format_, prompts_)) return false;
+  if (!CanEncodeMp3(core_.Format(), prompts_)) return false;
   if (!encoder_.LoadEncoder(prompts_)) return false;
-  return slot.mp3.OpenEncoder(path, SlotFormat(), buffers_.Count() * buffers_.BufferBytes());
+  return slot.mp3.OpenEncoder(path, SlotFormat(),
+                              core_.Buffers().Count() * core_.Buffers().BufferBytes());
 }
 
 bool CAutoRecord::OpenWav(OutputSlot& slot, const std::string& path) {
   if (slot.wav.IsOpen()) return true;
   if (!slot.wav.Create(path, SlotFormat())) {
-    ShowMessage("Open wave file failed");
+    core_.ShowMessage("Open wave file failed");
     return false;
   }
   slot.wavBytes = 0;
@@ -118,9 +118,9 @@ bool CAutoRecord::HasAnyFile() const {
 }
 
 bool CAutoRecord::TakeCapturedBlock(uint8_t* block, size_t bytes, size_t bytesPerChannel) {
-  const bool split = channelMode_ == kChannelModeSplit;
-  const uint8_t* pieces[kSlotCount] = {split ? buffers_.Left() : block,
-                                       split ? buffers_.Right() : block};
+  const bool split = core_.ChannelMode() == kChannelModeSplit;
+  const uint8_t* pieces[kSlotCount] = {split ? core_.Buffers().Left() : block,
+                                       split ? core_.Buffers().Right() : block};
   const size_t pieceBytes = split ? bytesPerChannel : bytes;
   for (int i = 0; i < kSlotCount; ++i) {
     OutputSlot& slot = slots_[i];
@@ -139,7 +139,7 @@ bool CAutoRecord::TakeCapturedBlock(uint8_t* block, size_t bytes, size_t bytesPe
 }
 
 void CAutoRecord::HalvesToDraw(bool* upper, bool* lower) const {
-  if (channelMode_ != kChannelModeSplit || state_ != State::kRecording) {
+  if (core_.ChannelMode() != kChannelModeSplit || state_ != State::kRecording) {
     *upper = *lower = true;
     return;
   }
@@ -149,24 +149,25 @@ void CAutoRecord::HalvesToDraw(bool* upper, bool* lower) const {
 
 void CAutoRecord::StopCurrent() {
   if (state_ == State::kPlaying) {
-    ResetOutput();
-    ArmOutputCloseTimer();
+    core_.ResetOutput();
+    core_.ArmOutputCloseTimer();
   } else if (state_ == State::kRecording) {
-    ArmCaptureCloseTimer();
+    core_.ArmCaptureCloseTimer();
   } else {
     return;
   }
-  ShowGrid();
+  core_.ShowGrid();
   state_ = State::kStopping;
 }
 
 void CAutoRecord::CloseInput() {
-  if (!capture_ || (state_ != State::kRecording && state_ != State::kStopping)) return;
+  if (!core_.HasCaptureDevice() || (state_ != State::kRecording && state_ != State::kStopping))
+    return;
   ShutCapture();
 }
 
 void CAutoRecord::ShutCapture() {
-  ShutCaptureDevice("waveInClose() failed", [this] { CompleteSlots(); });
+  core_.ShutCaptureDevice("waveInClose() failed", [this] { CompleteSlots(); });
   encoder_.Unload();
 }
 
@@ -184,28 +185,28 @@ void CAutoRecord::CompleteSlots() {
 // and a new take began): only an engine with no device left becomes ready, and the flags of a
 // device still open stay set.
 void CAutoRecord::CaptureClosed() {
-  playing_ = output_ != nullptr;
-  if (!capture_ && !output_ && (state_ == State::kRecording || state_ == State::kStopping))
+  core_.SetPlaying(core_.HasOutputDevice());
+  if (!core_.HasCaptureDevice() && !core_.HasOutputDevice() &&
+      (state_ == State::kRecording || state_ == State::kStopping))
     state_ = State::kReady;
 }
 
 bool CAutoRecord::OpenForPlaying(const std::string& path) {
   WavTakeFile& file = slots_[0].wav;
   if (!file.OpenForReading(path)) {
-    ShowMessage("Open wave file failed");
+    core_.ShowMessage("Open wave file failed");
     return false;
   }
   PcmFormat format;
   uint64_t dataStart = 0;
   if (const char* failure = HeaderFailureText(file.ReadHeader(&format, &dataStart))) {
-    ShowMessage(failure);
+    core_.ShowMessage(failure);
     file.Close();
     return false;
   }
-  format_ = format;
-  channelMode_ = format.channels == 1 ? kChannelModeMono : kChannelModeStereo;
+  core_.SetFormat(format, format.channels == 1 ? kChannelModeMono : kChannelModeStereo);
   playOffset_ = dataStart;
-  if (!BuildBuffers()) {
+  if (!core_.BuildBuffers()) {
     file.Close();
     return false;
   }
@@ -213,34 +214,34 @@ bool CAutoRecord::OpenForPlaying(const std::string& path) {
 }
 
 bool CAutoRecord::BeginPlay(const std::string& path) {
-  recording_ = false;
+  core_.SetRecording(false);
   if (state_ != State::kReady) {
-    ShowMessage(kStatusError);
+    core_.ShowMessage(kStatusError);
     return false;
   }
   if (slots_[0].wav.IsOpen()) return false;
   if (!OpenForPlaying(path)) return false;
-  if (!OpenOutputDevice()) {
+  if (!core_.OpenOutputDevice()) {
     slots_[0].wav.Close();
-    FreeBuffers();
+    core_.FreeBuffers();
     return false;
   }
   const auto abandon = [this](bool queued) {
-    ShutOutputDevice(queued);
+    core_.ShutOutputDevice(queued);
     slots_[0].wav.Close();
-    FreeBuffers();
+    core_.FreeBuffers();
     return false;
   };
-  for (size_t i = 0; i < buffers_.Count(); ++i) {
-    const size_t n = ReadPlayback(buffers_.Data(i), buffers_.BufferBytes());
+  for (size_t i = 0; i < core_.Buffers().Count(); ++i) {
+    const size_t n = ReadPlayback(core_.Buffers().Data(i), core_.Buffers().BufferBytes());
     if (n == 0 && i == 0) {
-      ShowMessage("Read sound data from file failed");
+      core_.ShowMessage("Read sound data from file failed");
       return abandon(false);
     }
     if (n == 0) break;
-    if (!QueueOutputBuffer(i, n)) return abandon(true);
+    if (!core_.QueueOutputBuffer(i, n)) return abandon(true);
   }
-  playing_ = true;
+  core_.SetPlaying(true);
   state_ = State::kPlaying;
   return true;
 }
@@ -256,24 +257,25 @@ void CAutoRecord::PlaybackReachedEnd() {
   // A reset here would cut off the end of every take (up to the whole queue); the buffers
   // still queued play out, and the last one back closes the device. The close timer still
   // ends a device that never returns one.
-  ArmOutputCloseTimer();
-  ShowGrid();
+  core_.ArmOutputCloseTimer();
+  core_.ShowGrid();
   state_ = State::kStopping;
 }
 
 void CAutoRecord::CloseOutput() {
-  if (!output_ || (state_ != State::kPlaying && state_ != State::kStopping)) return;
+  if (!core_.HasOutputDevice() || (state_ != State::kPlaying && state_ != State::kStopping)) return;
   // With every buffer back there is nothing to take back, and a reset would only drop the end
   // of the file that the device still holds.
-  ShutOutputDevice(outstanding_ > 0);
+  core_.ShutOutputDevice(core_.OutstandingBuffers() > 0);
   slots_[0].wav.Close();
-  FreeBuffers();
+  core_.FreeBuffers();
   state_ = State::kReady;
 }
 
 void CAutoRecord::OutputClosed() {
-  recording_ = capture_ != nullptr;
-  if (!capture_ && !output_ && (state_ == State::kPlaying || state_ == State::kStopping))
+  core_.SetRecording(core_.HasCaptureDevice());
+  if (!core_.HasCaptureDevice() && !core_.HasOutputDevice() &&
+      (state_ == State::kPlaying || state_ == State::kStopping))
     state_ = State::kReady;
 }
 

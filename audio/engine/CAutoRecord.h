@@ -1,6 +1,8 @@
 #pragma once
 
-#include "audio/engine/CWaveEngine.h"
+#include "audio/engine/RecordOwner.h"
+#include "audio/engine/WaveDisplay.h"
+#include "audio/engine/WaveEngineCore.h"
 #include "audio/engine/WavTakeFile.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
 #include "audio/mp3/Mp3Output.h"
@@ -15,11 +17,12 @@ namespace mervo {
 // capture is written as two mono takes, the left channel on slot 0 and the right on slot 1.
 // Playback plays a WAV file from its start to its end. No effects, no pause, no positions.
 //
-// Built on the shared capture core (CWaveEngine): same thread and event-loop rules. The
+// Built on the shared capture core (WaveEngineCore): same thread and event-loop rules. The
 // encoder library is loaded by the first MP3 output of a take and unloaded when its capture
 // device closes.
-class CAutoRecord final : public CWaveEngine {
+class CAutoRecord final : private WaveEngineHooks {
  public:
+  static constexpr WaveViewLabels kViewLabels{"左", "右", 8};
   enum class State : int {
     kCreated = 0,
     kReady = 1,
@@ -29,16 +32,18 @@ class CAutoRecord final : public CWaveEngine {
   };
   static constexpr int kSlotCount = 2;
 
-  // `encoderLibrary` is the MP3 encoder library to load (the setting Mp3EncoderLibrary).
-  CAutoRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts,
+  // `owner` may be null (then nobody hears of the notices). `encoderLibrary` is the MP3 encoder
+  // library to load (the setting Mp3EncoderLibrary).
+  CAutoRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts, RecordOwner* owner,
               std::string encoderLibrary);
   // Closes both devices when open, completing the files of a take still being written.
-  ~CAutoRecord() override;
+  ~CAutoRecord();
+  CAutoRecord(const CAutoRecord&) = delete;
+  CAutoRecord& operator=(const CAutoRecord&) = delete;
 
-  // Device index (-1 = default), buffer size (the page gives 4096), where the view goes
-  // (hidden without a parent and a rectangle), and the notice callback with its user value.
-  bool Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
-            RecordNotifyFn notify, void* user);
+  // Device index (-1 = default), buffer size (the page gives 4096) and the page's waveform view
+  // (null: the blocks are drawn nowhere).
+  bool Init(int device, size_t bufferBytes, WaveDisplay* display);
 
   // Channel mode 0 mono, 1 stereo or 2 split (stereo capture, two mono outputs); only from
   // the ready state ("Class status error" otherwise). The format follows the arguments every
@@ -55,13 +60,15 @@ class CAutoRecord final : public CWaveEngine {
   void CloseOutput() override;
 
   State GetState() const { return state_; }
+  // The device side: device, format, direction flags, buffers out.
+  const WaveEngineCore& Core() const { return core_; }
   bool HasWavFile(int slot) const { return slots_[slot].wav.IsOpen(); }
   bool HasMp3File(int slot) const { return slots_[slot].mp3.IsOpen(); }
   // Sound bytes written to the slot's WAV file in this take.
   uint32_t WavBytes(int slot) const { return slots_[slot].wavBytes; }
   bool IsEncoderLoaded() const { return encoder_.IsLoaded(); }
 
- protected:
+ private:
   bool CaptureRunning() const override { return state_ == State::kRecording; }
   bool TakeCapturedBlock(uint8_t* block, size_t bytes, size_t bytesPerChannel) override;
   void HalvesToDraw(bool* upper, bool* lower) const override;
@@ -71,7 +78,6 @@ class CAutoRecord final : public CWaveEngine {
   void CaptureClosed() override;
   void OutputClosed() override;
 
- private:
   struct OutputSlot {
     OutputSlot(Mp3EncoderLibrary& library, Prompts& prompts) : mp3(library, prompts) {}
     WavTakeFile wav;  // also the file being played, on slot 0
@@ -91,6 +97,8 @@ class CAutoRecord final : public CWaveEngine {
   // Opens the file for playing and takes its format; told through the prompts when it fails.
   bool OpenForPlaying(const std::string& path);
 
+  Prompts& prompts_;
+  WaveEngineCore core_;
   State state_ = State::kCreated;
   // Declared before the slots: their MP3 outputs use it until they go.
   Mp3EncoderLibrary encoder_;

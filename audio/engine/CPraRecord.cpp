@@ -1,44 +1,36 @@
 #include "audio/engine/CPraRecord.h"
 
-#include "app/Paths.h"
-#include "app/Settings.h"
 #include "audio/mp3/ConvertToMp3.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "core/AsciiCase.h"
+#include "core/Paths.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
 
 namespace mervo {
-namespace {
-
-bool EndsWithWav(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return end == ".wav";
-}
-
-}  // namespace
 
 CPraRecord::CPraRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts,
-                       PraRecordOwner* owner)
-    : CWaveEngine(waves, mixers, prompts, {"L", "R", 4}), owner_(owner) {}
+                       PraRecordOwner* owner, std::string encoderLibrary)
+    : owner_(owner),
+      prompts_(prompts),
+      encoderLibrary_(std::move(encoderLibrary)),
+      core_(waves, mixers, prompts, *this, owner) {}
 
 CPraRecord::~CPraRecord() {
   // The close timers cannot fire any more, so the take is closed here and now.
   closeFile_ = true;
-  if (capture_) CloseInput();
-  if (output_) CloseOutput();
+  if (core_.HasCaptureDevice()) CloseInput();
+  if (core_.HasOutputDevice()) CloseOutput();
   if (file_.IsOpen()) Finalize();
 }
 
-bool CPraRecord::Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
-                      RecordNotifyFn notify, void* user) {
-  if (!InitCore(device, bufferBytes, parent, rect, std::move(notify), user)) return false;
+bool CPraRecord::Init(int device, size_t bufferBytes, WaveDisplay* display) {
+  if (!core_.AcceptsDevice(device)) return false;
+  SetDevice(device);
+  core_.Attach(bufferBytes, display);
   effects_.Configure(CPraEffects::kInitialSampleRateHz);
   state_ = State::kReady;
   return true;
@@ -46,46 +38,45 @@ bool CPraRecord::Init(int device, size_t bufferBytes, QWidget* parent, const QRe
 
 void CPraRecord::SetDevice(int device) {
   closeFile_ = true;
-  CWaveEngine::SetDevice(device);
+  core_.SetDevice(device);
   closeFile_ = false;
 }
 
 uint32_t CPraRecord::PositionUnit() const {
-  return std::max<uint32_t>(1, format_.channels * format_.BytesPerSecond());
+  return std::max<uint32_t>(1, core_.Format().channels * core_.Format().BytesPerSecond());
 }
 
 bool CPraRecord::BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bitsPerSample) {
   if (state_ == State::kRecording) return true;
   if (state_ != State::kReady) {
-    ShowMessage("状态出错 NO READY");
+    core_.ShowMessage("状态出错 NO READY");
     return false;
   }
   FinishClosing();
   if (!formatFixed_) {
-    channelMode_ = channelMode;
-    format_ = MakeEngineFormat(channelMode, sampleRate, bitsPerSample);
+    core_.SetFormat(MakeEngineFormat(channelMode, sampleRate, bitsPerSample), channelMode);
     formatFixed_ = true;
   }
   // The chain follows the take's format, which may differ from what this call asked for.
-  effects_.Configure(static_cast<int32_t>(format_.sampleRate));
+  effects_.Configure(static_cast<int32_t>(core_.Format().sampleRate));
   return StartCaptureRun();
 }
 
 bool CPraRecord::StartCaptureRun() {
-  if (!BuildBuffers()) return false;
-  if (!OpenCaptureDevice()) {
-    FreeBuffers();
+  if (!core_.BuildBuffers()) return false;
+  if (!core_.OpenCaptureDevice()) {
+    core_.FreeBuffers();
     return false;
   }
-  QueueAllCaptureBuffers();
-  if (!StartCapture("waveInStart() failed")) {
+  core_.QueueAllCaptureBuffers();
+  if (!core_.StartCapture("waveInStart() failed")) {
     // The device holds the buffers until it is closed; only then can they go.
-    ShutCaptureDevice("waveInClose() 失败", nullptr);
-    outstanding_ = 0;
-    FreeBuffers();
+    core_.ShutCaptureDevice("waveInClose() 失败", nullptr);
+    core_.ForgetOutstandingBuffers();
+    core_.FreeBuffers();
     return false;
   }
-  recording_ = true;
+  core_.SetRecording(true);
   recordPaused_ = false;
   state_ = State::kRecording;
   return true;
@@ -93,13 +84,13 @@ bool CPraRecord::StartCaptureRun() {
 
 bool CPraRecord::OpenRecordFile(const std::string& path) {
   fileName_ = path;
-  if (!EndsWithWav(path)) return true;
+  if (!EndsWithIgnoringAsciiCase(path, ".wav")) return true;
   if (file_.IsOpen()) return true;
   const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-  if (!file_.Create(full, format_)) {
-    ShowMessage("Open wave file failed");
+  if (!file_.Create(full, core_.Format())) {
+    core_.ShowMessage("Open wave file failed");
     // A capture already running keeps its buffers; it goes on without a file.
-    if (!capture_ && !output_) FreeBuffers();
+    if (!core_.HasCaptureDevice() && !core_.HasOutputDevice()) core_.FreeBuffers();
     return false;
   }
   dataStart_ = WavTakeFile::kDataStart;
@@ -111,7 +102,7 @@ bool CPraRecord::OpenRecordFile(const std::string& path) {
 
 bool CPraRecord::TakeCapturedBlock(uint8_t* block, size_t bytes, size_t) {
   if (!file_.IsOpen()) return true;
-  if (format_.bitsPerSample == 16)
+  if (core_.Format().bitsPerSample == 16)
     effects_.Process(reinterpret_cast<int16_t*>(block), bytes / 2);
   if (writePosition_ == 0) writePosition_ = dataStart_;
   const size_t written = file_.WriteAt(writePosition_, block, bytes);
@@ -123,8 +114,8 @@ bool CPraRecord::TakeCapturedBlock(uint8_t* block, size_t bytes, size_t) {
 }
 
 void CPraRecord::HalvesToDraw(bool* upper, bool* lower) const {
-  *upper = *lower = channelMode_ != kChannelModeSplit || state_ != State::kRecording ||
-                    file_.IsOpen();
+  *upper = *lower =
+      core_.ChannelMode() != kChannelModeSplit || state_ != State::kRecording || file_.IsOpen();
 }
 
 void CPraRecord::Progress(uint32_t position) {
@@ -132,23 +123,24 @@ void CPraRecord::Progress(uint32_t position) {
 }
 
 bool CPraRecord::PauseRecord() {
-  if (!capture_) return false;
+  if (!core_.HasCaptureDevice()) return false;
   if (state_ != State::kRecording && recordPaused_) return true;
   if (state_ != State::kRecording) return false;
-  if (!ResetAndStopCapture()) return false;
+  if (!core_.ResetAndStopCapture()) return false;
   recordPaused_ = true;
   state_ = State::kRecordPaused;
-  Wait(kCaptureResetWait);
+  core_.Wait(WaveEngineCore::kCaptureResetWait);
   return true;
 }
 
 bool CPraRecord::ResumeRecord() {
-  if (!capture_ || !recordPaused_ || !file_.IsOpen() || state_ != State::kRecordPaused)
+  if (!core_.HasCaptureDevice() || !recordPaused_ || !file_.IsOpen() ||
+      state_ != State::kRecordPaused)
     return false;
-  QueueAllCaptureBuffers();
+  core_.QueueAllCaptureBuffers();
   if (writePosition_ == 0) writePosition_ = dataStart_;
-  if (!StartCapture("waveInStart() 失败")) return false;
-  recording_ = true;
+  if (!core_.StartCapture("waveInStart() 失败")) return false;
+  core_.SetRecording(true);
   recordPaused_ = false;
   state_ = State::kRecording;
   return true;
@@ -156,43 +148,46 @@ bool CPraRecord::ResumeRecord() {
 
 bool CPraRecord::AppendRecord() {
   FinishClosing();
-  if (state_ != State::kStopped || recording_ || playing_ || recordPaused_) return false;
+  if (state_ != State::kStopped || core_.IsRecording() || core_.IsPlaying() || recordPaused_)
+    return false;
   if (file_.IsOpen() && !file_.IsWritable()) return false;
   return StartCaptureRun();
 }
 
 void CPraRecord::StopCurrent() {
-  if (!recording_ && !playing_) return;
+  if (!core_.IsRecording() && !core_.IsPlaying()) return;
   recordPaused_ = playPaused_ = false;
-  if (playing_) {
-    ResetOutput();
-    ArmOutputCloseTimer();
+  if (core_.IsPlaying()) {
+    core_.ResetOutput();
+    core_.ArmOutputCloseTimer();
   } else {
-    ArmCaptureCloseTimer();
+    core_.ArmCaptureCloseTimer();
   }
-  ShowGrid();
+  core_.ShowGrid();
   state_ = closeFile_ ? State::kReady : State::kStopped;
 }
 
 void CPraRecord::FinishClosing() {
-  if (capture_ && state_ != State::kRecording && state_ != State::kRecordPaused) CloseInput();
-  if (output_ && state_ != State::kPlaying && state_ != State::kPlayPaused) CloseOutput();
+  if (core_.HasCaptureDevice() && state_ != State::kRecording && state_ != State::kRecordPaused)
+    CloseInput();
+  if (core_.HasOutputDevice() && state_ != State::kPlaying && state_ != State::kPlayPaused)
+    CloseOutput();
 }
 
 void CPraRecord::CloseInput() {
   // The device is closed whenever it is open: playback clears the recording flag early, and a
   // device left open then would never be closed.
-  if (!capture_) return;
-  ShutCaptureDevice("waveInClose() 失败", [this] { Finalize(); });
+  if (!core_.HasCaptureDevice()) return;
+  core_.ShutCaptureDevice("waveInClose() 失败", [this] { Finalize(); });
   recordPaused_ = false;
-  recording_ = false;
+  core_.SetRecording(false);
 }
 
 void CPraRecord::Finalize() {
   if (!file_.IsOpen()) return;
   file_.WriteSizes(DataSize(), true);
   if (!closeFile_) return;
-  if (!output_) FreeBuffers();
+  if (!core_.HasOutputDevice()) core_.FreeBuffers();
   file_.Close();
   closeFile_ = false;
   playPosition_ = endOfData_ = writePosition_ = 0;
@@ -201,23 +196,23 @@ void CPraRecord::Finalize() {
 void CPraRecord::CloseTake() {
   if (!file_.IsOpen()) return;
   closeFile_ = true;
-  if (playing_) {
-    ResetOutput();
-    ArmOutputCloseTimer();
-  } else if (recording_ || capture_) {
-    ArmCaptureCloseTimer();
+  if (core_.IsPlaying()) {
+    core_.ResetOutput();
+    core_.ArmOutputCloseTimer();
+  } else if (core_.IsRecording() || core_.HasCaptureDevice()) {
+    core_.ArmCaptureCloseTimer();
   } else if (state_ == State::kStopped) {
     Finalize();
     if (owner_) owner_->EnableButtons({.record = true});
   }
-  ShowGrid();
+  core_.ShowGrid();
   state_ = State::kReady;
   recordPaused_ = playPaused_ = false;
 }
 
 bool CPraRecord::ConvertToMp3(const std::string& destination) {
-  const Mp3Conversion conversion{ReadMp3EncoderLibraryName(ConfigFilePath()), format_,
-                                 BufferCountFor(format_) * bufferBytes_,
+  const Mp3Conversion conversion{encoderLibrary_, core_.Format(),
+                                 BufferCountFor(core_.Format()) * core_.BufferBytes(),
                                  ProgramPath("audio\\prarecord.wav")};
   return mervo::ConvertToMp3(conversion, destination, prompts_);
 }
@@ -249,7 +244,7 @@ void CPraRecord::SkipToEnd() {
 
 bool CPraRecord::OpenForReading() {
   if (!file_.IsOpen() && !file_.OpenForReading(fileName_)) {
-    ShowMessage("Open wave file failed");
+    core_.ShowMessage("Open wave file failed");
     return false;
   }
   PcmFormat format;
@@ -270,23 +265,22 @@ bool CPraRecord::OpenForReading() {
       break;
   }
   if (failure) {
-    ShowMessage(failure);
+    core_.ShowMessage(failure);
     file_.Close();
     return false;
   }
-  format_ = format;
-  channelMode_ = format.channels == 1 ? kChannelModeMono : kChannelModeStereo;
+  core_.SetFormat(format, format.channels == 1 ? kChannelModeMono : kChannelModeStereo);
   dataStart_ = static_cast<uint32_t>(start);
   // A file opened only for playing has never been written here: its data runs to its end.
   struct stat info {};
   if (endOfData_ < dataStart_ && ::stat(fileName_.c_str(), &info) == 0)
     endOfData_ = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
-  return BuildBuffers();
+  return core_.BuildBuffers();
 }
 
 bool CPraRecord::OpenTakeForPlaying(const std::string& path) {
   if (state_ != State::kReady || file_.IsOpen()) {
-    ShowMessage("状态出错 NO READY");
+    core_.ShowMessage("状态出错 NO READY");
     return false;
   }
   FinishClosing();
@@ -300,30 +294,30 @@ bool CPraRecord::OpenTakeForPlaying(const std::string& path) {
 
 bool CPraRecord::BeginPlay() {
   if (state_ != State::kStopped) {
-    ShowMessage("不是停止状态");
+    core_.ShowMessage("不是停止状态");
     return false;
   }
-  recording_ = false;
+  core_.SetRecording(false);
   FinishClosing();
   if (!OpenForReading()) return false;
-  if (!OpenOutputDevice()) return false;
+  if (!core_.OpenOutputDevice()) return false;
   playPosition_ = 0;
-  for (size_t i = 0; i < buffers_.Count(); ++i) {
-    const size_t n = ReadPlayback(buffers_.Data(i), buffers_.BufferBytes());
+  for (size_t i = 0; i < core_.Buffers().Count(); ++i) {
+    const size_t n = ReadPlayback(core_.Buffers().Data(i), core_.Buffers().BufferBytes());
     if (n == 0 && i == 0) {
-      ShowMessage("读Wav文件失败");
-      ShutOutputDevice(false);
+      core_.ShowMessage("读Wav文件失败");
+      core_.ShutOutputDevice(false);
       return false;
     }
     if (n == 0) break;
-    if (!QueueOutputBuffer(i, n)) {
-      ShutOutputDevice(true);
+    if (!core_.QueueOutputBuffer(i, n)) {
+      core_.ShutOutputDevice(true);
       return false;
     }
     playPosition_ += static_cast<uint32_t>(n);
   }
   playPaused_ = false;
-  playing_ = true;
+  core_.SetPlaying(true);
   state_ = State::kPlaying;
   return true;
 }
@@ -343,35 +337,29 @@ void CPraRecord::PlaybackReachedEnd() {
   // third of a second); the buffers still queued play out instead, and the last one back
   // closes the device. The close timer still ends a device that never returns one.
   playPaused_ = false;
-  ArmOutputCloseTimer();
-  ShowGrid();
+  core_.ArmOutputCloseTimer();
+  core_.ShowGrid();
   state_ = closeFile_ ? State::kReady : State::kStopped;
 }
 
 bool CPraRecord::PausePlay() {
-  if (!output_) return false;
+  if (!core_.HasOutputDevice()) return false;
   if (state_ != State::kPlaying && playPaused_) return true;
   if (state_ != State::kPlaying) return false;
-  if (const WaveResult r = output_->Pause(); r != kWaveOk) {
-    ShowWaveError(r, "waveOutClose() failed");
-    return false;
-  }
+  if (!core_.PauseOutput("waveOutClose() failed")) return false;
   playPaused_ = true;
   state_ = State::kPlayPaused;
   return true;
 }
 
 bool CPraRecord::ResumePlay() {
-  recording_ = false;
+  core_.SetRecording(false);
   recordPaused_ = false;
-  if (state_ != State::kPlayPaused || !playPaused_ || !playing_) return false;
-  if (const WaveResult r = output_->Restart(); r != kWaveOk) {
-    ShowWaveError(r, "waveOutRestart() 失败");
-    return false;
-  }
+  if (state_ != State::kPlayPaused || !playPaused_ || !core_.IsPlaying()) return false;
+  if (!core_.RestartOutput("waveOutRestart() 失败")) return false;
   state_ = State::kPlaying;
   playPaused_ = false;
-  playing_ = true;
+  core_.SetPlaying(true);
   return true;
 }
 
@@ -382,13 +370,13 @@ void CPraRecord::SetPlayPosition(uint32_t units) {
 }
 
 void CPraRecord::CloseOutput() {
-  if (!output_) return;
+  if (!core_.HasOutputDevice()) return;
   // With every buffer back there is nothing to take back: a reset and a pause then would only
   // drop the sound the device still holds, the very end of the take.
-  ShutOutputDevice(outstanding_ > 0);
+  core_.ShutOutputDevice(core_.OutstandingBuffers() > 0);
   playPaused_ = false;
   if (closeFile_) {
-    FreeBuffers();
+    core_.FreeBuffers();
     file_.Close();
     closeFile_ = false;
     endOfData_ = writePosition_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "audio/engine/CWaveEngine.h"
-#include "audio/engine/PraRecordOwner.h"
+#include "audio/engine/RecordOwner.h"
+#include "audio/engine/WaveDisplay.h"
+#include "audio/engine/WaveEngineCore.h"
 #include "audio/engine/WavTakeFile.h"
 #include "effects/CPraEffects.h"
 
@@ -14,11 +15,13 @@ namespace mervo {
 // effect chain, lets it be paused, continued and overwritten from any position (punch-in),
 // plays it back with pause and seeking, and shows every block in its view ("L" / "R").
 //
-// Built on the shared capture core (CWaveEngine): same thread and event-loop rules. Positions
+// Built on the shared capture core (WaveEngineCore): same thread and event-loop rules. Positions
 // given to and reported by the engine are in position units (PositionUnit() bytes: one second
 // of mono sound, two of stereo).
-class CPraRecord final : public CWaveEngine {
+class CPraRecord final : private WaveEngineHooks {
  public:
+  static constexpr WaveViewLabels kViewLabels{"L", "R", 4};
+
   enum class State : int {
     kCreated = 0,
     kReady = 1,
@@ -29,16 +32,20 @@ class CPraRecord final : public CWaveEngine {
     kPlayPaused = 6,
   };
 
-  // `owner` may be null (then nobody hears of progress).
-  CPraRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts, PraRecordOwner* owner);
+  // `owner` may be null (then nobody hears of progress or notices). `encoderLibrary` is the MP3
+  // encoder library Save loads (the setting Mp3EncoderLibrary).
+  CPraRecord(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts, PraRecordOwner* owner,
+             std::string encoderLibrary);
   // Closes the take (finalising the file) and both devices.
-  ~CPraRecord() override;
+  ~CPraRecord();
+  CPraRecord(const CPraRecord&) = delete;
+  CPraRecord& operator=(const CPraRecord&) = delete;
 
-  // Device index (-1 = default), buffer size (the page gives 4096), where the view goes (hidden
-  // without a parent and a rectangle), and the notice callback with its user value.
-  bool Init(int device, size_t bufferBytes, QWidget* parent, const QRect& rect,
-            RecordNotifyFn notify, void* user);
-  void SetDevice(int device) override;
+  // Device index (-1 = default), buffer size (the page gives 4096) and the page's waveform view
+  // (null: the blocks are drawn nowhere).
+  bool Init(int device, size_t bufferBytes, WaveDisplay* display);
+  // Closes the take and both devices, then takes `device` (see WaveEngineCore::SetDevice).
+  void SetDevice(int device);
 
   // Channel mode 0 mono or 1 stereo; the first recording of the engine fixes the format.
   bool BeginRecord(int channelMode, uint32_t sampleRate, uint16_t bitsPerSample);
@@ -70,6 +77,8 @@ class CPraRecord final : public CWaveEngine {
   void SetPlayPosition(uint32_t units);
 
   State GetState() const { return state_; }
+  // The device side: device, format, direction flags, buffers out.
+  const WaveEngineCore& Core() const { return core_; }
   CPraEffects& Effects() { return effects_; }
   const std::string& FileName() const { return fileName_; }
   bool HasOpenFile() const { return file_.IsOpen(); }
@@ -81,7 +90,7 @@ class CPraRecord final : public CWaveEngine {
   uint32_t WritePosition() const { return writePosition_; }
   uint32_t PlayPosition() const { return playPosition_; }
 
- protected:
+ private:
   bool CaptureRunning() const override { return state_ == State::kRecording; }
   bool CapturePaused() const override { return recordPaused_; }
   bool TakeCapturedBlock(uint8_t* block, size_t bytes, size_t bytesPerChannel) override;
@@ -91,7 +100,6 @@ class CPraRecord final : public CWaveEngine {
   void PlaybackRefilled(size_t bytes) override;
   void PlaybackReachedEnd() override;
 
- private:
   // Builds the buffers, opens, fills and starts the capture device; on failure nothing stays
   // open and the state is unchanged.
   bool StartCaptureRun();
@@ -106,6 +114,9 @@ class CPraRecord final : public CWaveEngine {
   void FinishClosing();
 
   PraRecordOwner* owner_;
+  Prompts& prompts_;
+  std::string encoderLibrary_;
+  WaveEngineCore core_;
   CPraEffects effects_;
   State state_ = State::kCreated;
   bool closeFile_ = false;

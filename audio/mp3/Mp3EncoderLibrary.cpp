@@ -1,18 +1,11 @@
 #include "audio/mp3/Mp3EncoderLibrary.h"
 
-#include "app/Profile.h"
-#include "app/Prompts.h"
-#include "app/Settings.h"
 #include "audio/mp3/LameBeAdapter.h"
+#include "core/Prompts.h"
 
 #include <dlfcn.h>
 
 namespace mervo {
-
-std::string ReadMp3EncoderLibraryName(const std::string& configFile) {
-  return ProfileReadString(configFile, kProductSection, kMp3EncoderLibraryKey,
-                           kDefaultMp3EncoderLibrary, kMaxSettingChars);
-}
 
 Mp3EncoderLibrary::Mp3EncoderLibrary(std::string libraryName)
     : libraryName_(std::move(libraryName)) {}

@@ -9,13 +9,6 @@ namespace mervo {
 class LameBeAdapter;
 class Prompts;
 
-// The settings key (section Mervo of config.ini) naming the encoder library, and its default.
-inline constexpr std::string_view kMp3EncoderLibraryKey = "Mp3EncoderLibrary";
-inline constexpr std::string_view kDefaultMp3EncoderLibrary = "libmp3lame.so.0";
-
-// The library name the settings file gives, or the default.
-std::string ReadMp3EncoderLibraryName(const std::string& configFile);
-
 // The encoder library an engine loads when encoding starts and unloads when it ends; its entry
 // points are shared by every output of the engine.
 class Mp3EncoderLibrary {

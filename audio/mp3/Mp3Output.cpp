@@ -1,8 +1,8 @@
 #include "audio/mp3/Mp3Output.h"
 
-#include "app/Prompts.h"
 #include "audio/mp3/LameBeAdapter.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "core/Prompts.h"
 
 #include <algorithm>
 #include <cstring>

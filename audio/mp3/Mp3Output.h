@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/WavFile.h"
 #include "audio/mp3/BeInterface.h"
+#include "core/WavFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,14 @@
 // The simple engine's take on the unpaced virtual card: the time per captured 4096-byte stereo
 // buffer with its WAV files written and its MP3 outputs encoded live, including the notice's
 // trip through the event loop. Goal: under a tenth of the buffer's duration (23.2 ms).
-#include "EngineTestSupport.h"
 #include "audio/engine/CAutoRecord.h"
+#include "core/Settings.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
+#include "support/EngineTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "views/CWaveView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +30,12 @@ void BM_CAutoRecordTakeOnVirtualCard(benchmark::State& state) {
   QWidget page;
   page.resize(240, 80);
   page.show();
-  CAutoRecord engine(waves, *mixers, prompts, std::string(kDefaultMp3EncoderLibrary));
   uint64_t buffers = 0;
-  engine.Init(-1, kBlockBytes, &page, QRect(0, 0, 240, 80),
-              [&](uint32_t notice, void*) {
-                buffers += notice == static_cast<uint32_t>(WaveNotice::kCaptureData);
-              },
-              nullptr);
+  RecordNoticeFunction owner(
+      [&](WaveNotice notice) { buffers += notice == WaveNotice::kCaptureData; });
+  CAutoRecord engine(waves, *mixers, prompts, &owner, std::string(kDefaultMp3EncoderLibrary));
+  engine.Init(-1, kBlockBytes,
+              CWaveView::Place(CAutoRecord::kViewLabels, &page, QRect(0, 0, 240, 80)));
   engine.BeginRecord(mode, 44100, 16);
   for (const char* extension : {".mp3", ".wav"}) {
     if (mode == kChannelModeSplit) {

@@ -2,13 +2,14 @@
 // write into the take, and the view's redraw (off screen). It must stay far below the
 // buffer's 46 ms at 44100 Hz mono; the budget is 2 %, 0.93 ms.
 #include "audio/engine/CPraRecord.h"
-#include "audio/engine/CWaveView.h"
 #include "audio/engine/WavTakeFile.h"
+#include "core/Settings.h"
 #include "effects/CPraEffects.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "views/CWaveView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,13 +98,17 @@ void BM_CPraRecordTakeOnVirtualCard(benchmark::State& state) {
   QWidget page;
   page.resize(240, 80);
   page.show();
-  CPraRecord engine(waves, *mixers, prompts, nullptr);
-  uint64_t buffers = 0;
-  engine.Init(-1, kBlockBytes, &page, QRect(0, 0, 240, 80),
-              [&](uint32_t notice, void*) {
-                buffers += notice == static_cast<uint32_t>(WaveNotice::kCaptureData);
-              },
-              nullptr);
+  // Counts the captured buffers, as the page's notice handling would see them.
+  struct CountingOwner final : PraRecordOwner {
+    void Progress(uint32_t, uint32_t) override {}
+    void EnableButtons(const PraTransportButtons&) override {}
+    void RecordNotify(WaveNotice notice) override { buffers += notice == WaveNotice::kCaptureData; }
+    uint64_t buffers = 0;
+  } owner;
+  const uint64_t& buffers = owner.buffers;
+  CPraRecord engine(waves, *mixers, prompts, &owner, std::string(kDefaultMp3EncoderLibrary));
+  engine.Init(-1, kBlockBytes,
+              CWaveView::Place(CPraRecord::kViewLabels, &page, QRect(0, 0, 240, 80)));
   AllEffectsOn(engine.Effects());
   engine.BeginRecord(kChannelModeMono, 44100, 16);
   engine.OpenRecordFile(dir.File("take.wav"));

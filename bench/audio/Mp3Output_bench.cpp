@@ -1,6 +1,7 @@
 // Live encoding as the simple engine does it: one 4096-byte capture buffer fed to an open output.
 #include "audio/mp3/Mp3EncoderLibrary.h"
 #include "audio/mp3/Mp3Output.h"
+#include "core/Settings.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 

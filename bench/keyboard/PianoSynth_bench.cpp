@@ -1,5 +1,5 @@
-#include "keyboard/MidiMessage.h"
 #include "keyboard/MessageQueue.h"
+#include "keyboard/MidiMessage.h"
 #include "keyboard/PianoSynth.h"
 #include "keyboard/SynthPlayer.h"
 
@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 // The synthesis path of one key press: the message crosses the queue to the sound thread, which
@@ -34,4 +34,4 @@ BENCHMARK(BM_KeyPressToSoundBlock)->Arg(0)->Arg(8)->Arg(PianoSynth::kMaxVoices -
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace mervo
+}  // namespace klavo

@@ -9,17 +9,14 @@ namespace mervo {
 
 WaveNoticeChannel::WaveNoticeChannel(WaveNoticeSink* sink)
     : sink_(sink ? sink->Token() : std::weak_ptr<WaveNoticeSink*>()),
-      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  if (wakeFd_ >= 0) {
-    notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (wakeFd_.Valid()) {
+    notifier_ = new QSocketNotifier(wakeFd_.Get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &WaveNoticeChannel::Deliver);
   }
 }
 
-WaveNoticeChannel::~WaveNoticeChannel() {
-  delete notifier_;
-  if (wakeFd_ >= 0) close(wakeFd_);
-}
+WaveNoticeChannel::~WaveNoticeChannel() { delete notifier_; }
 
 bool WaveNoticeChannel::Send(WaveNotice notice, WaveHeader* header) {
   const size_t head = head_.load(std::memory_order_relaxed);
@@ -27,7 +24,7 @@ bool WaveNoticeChannel::Send(WaveNotice notice, WaveHeader* header) {
   items_[head % kCapacity] = Item{notice, header};
   head_.store(head + 1, std::memory_order_release);
   const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+  [[maybe_unused]] ssize_t n = write(wakeFd_.Get(), &one, sizeof one);
   return true;
 }
 
@@ -42,7 +39,7 @@ void WaveNoticeChannel::Release() {
 
 void WaveNoticeChannel::Deliver() {
   uint64_t count = 0;
-  [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+  [[maybe_unused]] ssize_t n = read(wakeFd_.Get(), &count, sizeof count);
   // A sink may run a nested event loop (a message box) inside a notice; the outer call goes on
   // with the queue once it returns, so notices never overtake each other.
   if (delivering_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UniqueFd.h"
 #include "platform/wave/WaveSystem.h"
 
 #include <QObject>
@@ -53,7 +54,7 @@ class WaveNoticeChannel final : public QObject {
   // never overwrites an item before it was read.
   std::atomic<size_t> head_{0};
   std::atomic<size_t> tail_{0};
-  int wakeFd_ = -1;
+  UniqueFd wakeFd_;
   QSocketNotifier* notifier_ = nullptr;
   bool delivering_ = false;
   bool released_ = false;

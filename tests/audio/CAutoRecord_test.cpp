@@ -1,14 +1,16 @@
 // The simple engine on the virtual sound card: the WAV and MP3 files of a take in every channel
 // mode, checked with ffprobe, mpg123 and ffmpeg; playback; and the messages of misuse and of
 // outputs that cannot be opened.
-#include "EngineTestSupport.h"
-#include "Mp3Checks.h"
 #include "audio/engine/CAutoRecord.h"
+#include "core/Settings.h"
+#include "Mp3Checks.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/alsa/AlsaWaveSystem.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
+#include "support/EngineTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "views/CWaveView.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +81,10 @@ class CAutoRecordTest : public ::testing::Test {
     test::WriteWav(dir_.File("in.wav"), channels == 1 ? kMono : kStereo, loop_);
     waves_ = std::make_unique<VirtualWaveSystem>(
         VirtualWaveConfig{dir_.File("in.wav"), dir_.File("out.wav"), false});
-    engine_ = std::make_unique<CAutoRecord>(*waves_, *mixers_, prompts_, std::move(library));
-    ASSERT_TRUE(engine_->Init(-1, kBlock, page_.get(), QRect(0, 0, 200, 100),
-                              [this](uint32_t notice, void*) {
-                                notices_.push_back(notice);
-                                if (onNotice_) onNotice_(notice);
-                              },
-                              nullptr));
+    view_ = CWaveView::Place(CAutoRecord::kViewLabels, page_.get(), QRect(0, 0, 200, 100));
+    engine_ =
+        std::make_unique<CAutoRecord>(*waves_, *mixers_, prompts_, &owner_, std::move(library));
+    ASSERT_TRUE(engine_->Init(-1, kBlock, view_));
     EXPECT_EQ(engine_->GetState(), State::kReady);
   }
   // Starts a take in `mode` and opens the outputs as the page does: MP3 first, then WAV.
@@ -106,15 +105,15 @@ class CAutoRecordTest : public ::testing::Test {
     };
     ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kReady; }, 3000));
     onNotice_ = nullptr;
-    EXPECT_FALSE(engine_->HasCaptureDevice());
+    EXPECT_FALSE(engine_->Core().HasCaptureDevice());
     EXPECT_FALSE(engine_->IsEncoderLoaded());
-    EXPECT_FALSE(engine_->IsRecording());
+    EXPECT_FALSE(engine_->Core().IsRecording());
   }
   // Pixels of the waveform colour in the upper and lower half of the view.
   std::pair<int, int> GreenPixels() {
     QImage picture(200, 100, QImage::Format_RGB32);
     QPainter painter(&picture);
-    engine_->View()->Draw(painter);
+    view_->Draw(painter);
     std::pair<int, int> green{0, 0};
     for (int y = 0; y < 100; ++y)
       for (int x = 20; x < 200; ++x)
@@ -126,11 +125,14 @@ class CAutoRecordTest : public ::testing::Test {
   test::ScriptedPrompts prompts_;
   std::unique_ptr<MixerSystem> mixers_ = CreateMixerSystem(AudioBackend::kVirtual);
   std::unique_ptr<QWidget> page_;
+  CWaveView* view_ = nullptr;  // on the page
+  std::function<void(uint32_t)> onNotice_;
+  RecordNoticeFunction owner_{[this](WaveNotice notice) {
+    if (onNotice_) onNotice_(static_cast<uint32_t>(notice));
+  }};
   std::unique_ptr<VirtualWaveSystem> waves_;
   std::unique_ptr<CAutoRecord> engine_;
   std::string loop_;
-  std::vector<uint32_t> notices_;
-  std::function<void(uint32_t)> onNotice_;
 };
 
 TEST_F(CAutoRecordTest, EachModeWritesWavAndMp3FilesThatRealToolsRead) {
@@ -227,14 +229,14 @@ TEST_F(CAutoRecordTest, StartingOutsideTheReadyStateIsAStatusErrorThatChangesNot
   EXPECT_EQ(engine_->GetState(), State::kPlaying);
   EXPECT_FALSE(engine_->BeginRecord(0, 44100, 16));
   EXPECT_EQ(prompts_.Messages(), error);
-  EXPECT_FALSE(engine_->IsRecording());
+  EXPECT_FALSE(engine_->Core().IsRecording());
   engine_->StopCurrent();
   EXPECT_EQ(engine_->GetState(), State::kStopping);
   EXPECT_FALSE(engine_->BeginRecord(0, 44100, 16));
   EXPECT_FALSE(engine_->BeginPlay(take));
   EXPECT_EQ(prompts_.Messages().size(), 3u);
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kReady; }, 3000));
-  EXPECT_FALSE(engine_->HasOutputDevice());
+  EXPECT_FALSE(engine_->Core().HasOutputDevice());
 
   // While recording, and while a take is stopping: the take's files are still completed.
   Begin(0, {{0, "record"}});
@@ -298,9 +300,9 @@ TEST_F(CAutoRecordTest, PlaybackPlaysTheWholeFileAndOnlyFromTheReadyStateWithSlo
   Begin(1, {{0, "record"}});
   RecordBlocks(25);
   ASSERT_TRUE(engine_->BeginPlay(dir_.File("record.wav")));
-  EXPECT_TRUE(engine_->IsPlaying());
+  EXPECT_TRUE(engine_->Core().IsPlaying());
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kReady; }, 3000));
-  EXPECT_FALSE(engine_->HasOutputDevice());
+  EXPECT_FALSE(engine_->Core().HasOutputDevice());
   const WavContent played = ReadWav(dir_.File("out.wav"));
   EXPECT_EQ(played.format.channels, 2);
   EXPECT_TRUE(played.data == ReadWav(dir_.File("record.wav")).data);
@@ -327,7 +329,7 @@ TEST_F(CAutoRecordTest, AFileThatCannotBePlayedIsToldAndLeavesTheEngineReady) {
     EXPECT_FALSE(engine_->BeginPlay(dir_.File(name)));
     EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{message});
     EXPECT_EQ(engine_->GetState(), State::kReady);
-    EXPECT_FALSE(engine_->HasOutputDevice());
+    EXPECT_FALSE(engine_->Core().HasOutputDevice());
     EXPECT_FALSE(engine_->HasWavFile(0));
   }
   ASSERT_TRUE(engine_->BeginPlay(dir_.File("good.wav")));
@@ -365,19 +367,19 @@ class CAutoRecordAlsaTest : public ::testing::Test {
                         alsa_.File("out.raw") + "\"\n  infile \"" + alsa_.File("in.raw") +
                         "\"\n  format \"raw\"\n}\n");
     setenv("ALSA_CONFIG_PATH", alsa_.File("asound.conf").c_str(), 1);
-    engine_ = std::make_unique<CAutoRecord>(waves_, *mixers_, prompts_,
+    engine_ = std::make_unique<CAutoRecord>(waves_, *mixers_, prompts_, &owner_,
                                             std::string(kDefaultMp3EncoderLibrary));
-    // The file device runs unpaced: the take is stopped from the notice of its 20th buffer,
-    // well before the input runs out.
-    const auto notify = [this](uint32_t notice, void*) {
-      if (notice == static_cast<uint32_t>(WaveNotice::kCaptureData) &&
-          engine_->GetState() == State::kRecording && ++buffers_ == 20)
-        engine_->StopCurrent();
-    };
-    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr, {}, notify, nullptr));
+    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr));
   }
 
   int buffers_ = 0;
+  // The file device runs unpaced: the take is stopped from the notice of its 20th buffer, well
+  // before the input runs out.
+  RecordNoticeFunction owner_{[this](WaveNotice notice) {
+    if (notice == WaveNotice::kCaptureData && engine_->GetState() == State::kRecording &&
+        ++buffers_ == 20)
+      engine_->StopCurrent();
+  }};
   test::TempDir alsa_{"auto-alsa"};  // ALSA_CONFIG_PATH splits at spaces
   std::string input_;
   test::ScriptedPrompts prompts_;

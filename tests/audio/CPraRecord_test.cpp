@@ -1,14 +1,16 @@
 // The professional engine on the virtual sound card: what the take file holds after recording,
 // continuing, punching in, pausing and playing, and the messages of misuse.
-#include "EngineTestSupport.h"
-#include "Mp3Checks.h"
-#include "app/Paths.h"
 #include "audio/engine/CPraRecord.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "Mp3Checks.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/alsa/AlsaWaveSystem.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
+#include "support/EngineTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "views/CWaveView.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +114,10 @@ class CPraRecordTest : public ::testing::Test {
     test::WriteWav(dir_.File("in.wav"), inputFormat, loop_);
     waves_ = std::make_unique<VirtualWaveSystem>(
         VirtualWaveConfig{dir_.File("in.wav"), dir_.File("out.wav"), paced});
-    engine_ = std::make_unique<CPraRecord>(*waves_, *mixers_, prompts_, &owner_);
-    ASSERT_TRUE(engine_->Init(-1, kBlock, page_.get(), QRect(0, 0, 200, 100), nullptr, nullptr));
+    view_ = CWaveView::Place(CPraRecord::kViewLabels, page_.get(), QRect(0, 0, 200, 100));
+    engine_ = std::make_unique<CPraRecord>(*waves_, *mixers_, prompts_, &owner_,
+                                           std::string(kDefaultMp3EncoderLibrary));
+    ASSERT_TRUE(engine_->Init(-1, kBlock, view_));
   }
   // Records until at least `bytes` more bytes are written, stopping from the progress call so
   // the amount is exact, then waits for the device to close.
@@ -124,7 +128,7 @@ class CPraRecordTest : public ::testing::Test {
     };
     ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kStopped; }));
     owner_.onProgress_ = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
+    ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasCaptureDevice(); }, 900));
   }
   // A take of an earlier session, ready to play.
   void OpenTakeToPlay(const std::string& sound) {
@@ -151,6 +155,7 @@ class CPraRecordTest : public ::testing::Test {
   FakeOwner owner_;
   std::unique_ptr<MixerSystem> mixers_ = CreateMixerSystem(AudioBackend::kVirtual);
   std::unique_ptr<QWidget> page_;
+  CWaveView* view_ = nullptr;  // on the page
   std::unique_ptr<VirtualWaveSystem> waves_;
   std::unique_ptr<CPraRecord> engine_;
   std::string loop_;
@@ -251,8 +256,8 @@ TEST_F(CPraRecordTest, PauseMoveResumeOverwritesFromTheNewPosition) {
   };
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kRecordPaused; }));
   owner_.onProgress_ = nullptr;
-  ASSERT_TRUE(PumpUntil([&] { return engine_->OutstandingBuffers() == 0; }));
-  EXPECT_TRUE(engine_->HasCaptureDevice());
+  ASSERT_TRUE(PumpUntil([&] { return engine_->Core().OutstandingBuffers() == 0; }));
+  EXPECT_TRUE(engine_->Core().HasCaptureDevice());
   EXPECT_TRUE(engine_->PauseRecord());  // already paused
   engine_->SetWritePosition(1);
   engine_->Effects().SetGain(6);
@@ -295,13 +300,13 @@ TEST_F(CPraRecordTest, ANameNotEndingInWavRecordsWithoutAFileButStillShowsTheSig
   test::PumpFor(50);
   QImage picture(200, 100, QImage::Format_RGB32);
   QPainter painter(&picture);
-  engine_->View()->Draw(painter);
+  view_->Draw(painter);
   int green = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 20; x < 200; ++x) green += picture.pixel(x, y) == CWaveView::kWaveColour;
   EXPECT_GT(green, 50);
   engine_->StopCurrent();
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasCaptureDevice(); }, 900));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir_.File("take.mp3"))));
   EXPECT_EQ(owner_.calls_, 0);
   EXPECT_EQ(engine_->FileName(), dir_.File("take.mp3"));
@@ -316,7 +321,7 @@ TEST_F(CPraRecordTest, AFileThatCannotBeCreatedIsToldAndCaptureGoesOn) {
   test::PumpFor(50);
   EXPECT_EQ(engine_->GetState(), State::kRecording);
   engine_->StopCurrent();
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasCaptureDevice(); }, 900));
 }
 
 TEST_F(CPraRecordTest, PlaybackWritesExactlyTheTakeToTheOutput) {
@@ -328,13 +333,13 @@ TEST_F(CPraRecordTest, PlaybackWritesExactlyTheTakeToTheOutput) {
   EXPECT_EQ(engine_->GetState(), State::kPlaying);
   EXPECT_FALSE(engine_->BeginPlay());
   EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"不是停止状态"});
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 900));
   EXPECT_EQ(engine_->GetState(), State::kStopped);
   EXPECT_TRUE(SameBytes(Played(dir_.File("out.wav")), ReadTake(take_).data));
   EXPECT_EQ(owner_.position_, 25 * kBlock / engine_->PositionUnit());
   // The take is still open: it plays again.
   ASSERT_TRUE(engine_->BeginPlay());
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 900));
 }
 
 TEST_F(CPraRecordTest, ATakeShorterThanOneBufferPlaysAsOneShortBuffer) {
@@ -342,9 +347,9 @@ TEST_F(CPraRecordTest, ATakeShorterThanOneBufferPlaysAsOneShortBuffer) {
   const std::string sound = test::RampBytes(500);
   OpenTakeToPlay(sound);
   ASSERT_TRUE(engine_->BeginPlay());
-  EXPECT_EQ(engine_->OutstandingBuffers(), 1);
+  EXPECT_EQ(engine_->Core().OutstandingBuffers(), 1);
   EXPECT_EQ(engine_->PlayPosition(), sound.size());
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 900));
   EXPECT_TRUE(SameBytes(Played(dir_.File("out.wav")), sound));
   EXPECT_TRUE(prompts_.Messages().empty());
 }
@@ -354,12 +359,12 @@ TEST_F(CPraRecordTest, AtTheEndOfTheFileTheQueuedBuffersPlayOutAndThenTheDeviceC
   const std::string sound = test::RampBytes(5 * kBlock / 2);  // five buffers, all queued at once
   OpenTakeToPlay(sound);
   ASSERT_TRUE(engine_->BeginPlay());
-  EXPECT_EQ(engine_->OutstandingBuffers(), 5);
+  EXPECT_EQ(engine_->Core().OutstandingBuffers(), 5);
   // The first done buffer finds the end of the file: playing stops at once, the rest plays out.
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kStopped; }, 900));
-  EXPECT_TRUE(engine_->HasOutputDevice());
-  EXPECT_GT(engine_->OutstandingBuffers(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 900));
+  EXPECT_TRUE(engine_->Core().HasOutputDevice());
+  EXPECT_GT(engine_->Core().OutstandingBuffers(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 900));
   EXPECT_TRUE(SameBytes(Played(dir_.File("out.wav")), sound));
 }
 
@@ -378,7 +383,7 @@ TEST_F(CPraRecordTest, PausedPlaybackResumesAtTheMovedPosition) {
   engine_->SetPlayPosition(40);  // beyond the end: unchanged
   EXPECT_EQ(engine_->PlayPosition(), 88200u);
   ASSERT_TRUE(engine_->ResumePlay());
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 900));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 900));
   // The seven buffers of the first fill play out, then the rest from one unit on.
   const std::string expected = take.substr(0, 7 * kBlock) + take.substr(88200);
   const std::string played = Played(dir_.File("out.wav"));
@@ -410,7 +415,7 @@ TEST_F(CPraRecordTest, FilesThatCannotBePlayedAreToldAndNothingStaysOpen) {
   OpenTakeToPlay("");
   EXPECT_FALSE(engine_->BeginPlay());
   EXPECT_EQ(prompts_.Messages().back(), "读Wav文件失败");
-  EXPECT_FALSE(engine_->HasOutputDevice());
+  EXPECT_FALSE(engine_->Core().HasOutputDevice());
   // An earlier take is played, never written into.
   EXPECT_FALSE(engine_->AppendRecord());
 }
@@ -428,8 +433,9 @@ class CPraRecordAlsaTest : public CPraRecordTest {
                         "\"\n  format \"raw\"\n}\n");
     setenv("ALSA_CONFIG_PATH", alsa_.File("asound.conf").c_str(), 1);
     waves_ = std::make_unique<AlsaWaveSystem>();
-    engine_ = std::make_unique<CPraRecord>(*waves_, *mixers_, prompts_, &owner_);
-    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr, {}, nullptr, nullptr));
+    engine_ = std::make_unique<CPraRecord>(*waves_, *mixers_, prompts_, &owner_,
+                                           std::string(kDefaultMp3EncoderLibrary));
+    ASSERT_TRUE(engine_->Init(-1, kBlock, nullptr));
   }
   test::TempDir alsa_{"pra-alsa"};  // ALSA_CONFIG_PATH splits at spaces
   const std::string input_ = test::RampBytes(100000);
@@ -444,7 +450,7 @@ TEST_F(CPraRecordAlsaTest, RecordsWhatTheDeviceCaptures) {
     if (engine_->EndOfData() >= 46 + 20 * kBlock) engine_->StopCurrent();
   };
   ASSERT_TRUE(PumpUntil([&] { return engine_->GetState() == State::kStopped; }));
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasCaptureDevice(); }, 1500));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasCaptureDevice(); }, 1500));
   const std::string take = ReadTake(take_).data;
   ASSERT_EQ(take.size(), 20 * kBlock);
   EXPECT_TRUE(SameBytes(take, input_.substr(0, take.size())));
@@ -456,7 +462,7 @@ TEST_F(CPraRecordAlsaTest, PlaysTheWholeTake) {
   test::WriteWav(take_, kMono, sound);
   ASSERT_TRUE(engine_->OpenTakeForPlaying(take_));
   ASSERT_TRUE(engine_->BeginPlay());
-  ASSERT_TRUE(PumpUntil([&] { return !engine_->HasOutputDevice(); }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->Core().HasOutputDevice(); }, 3000));
   EXPECT_TRUE(SameBytes(test::ReadFile(alsa_.File("out.raw")), sound));
   EXPECT_TRUE(prompts_.Messages().empty());
 }

@@ -1,7 +1,8 @@
 #include "audio/mp3/ConvertToMp3.h"
 
-#include "Mp3Checks.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "core/Settings.h"
+#include "Mp3Checks.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 

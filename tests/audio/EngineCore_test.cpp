@@ -1,10 +1,10 @@
 // The shared capture core, playback queue, take file and buffer rules, through a small engine
 // that records into memory and plays from memory.
-#include "EngineTestSupport.h"
-#include "audio/engine/CWaveEngine.h"
+#include "audio/engine/WaveEngineCore.h"
 #include "audio/engine/WavTakeFile.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
+#include "support/EngineTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -109,65 +109,72 @@ TEST(WavTakeFileTest, BrokenHeadersAreTold) {
 }
 
 // An engine that keeps what it captures in memory and plays a string.
-class MemoryEngine final : public CWaveEngine {
+class MemoryEngine final : private WaveEngineHooks {
  public:
   MemoryEngine(WaveSystem& waves, MixerSystem& mixers, Prompts& prompts)
-      : CWaveEngine(waves, mixers, prompts, {"L", "R", 4}) {}
+      : core_(waves, mixers, prompts, *this, nullptr) {}
 
-  bool Init() { return InitCore(-1, 4096, nullptr, {}, nullptr, nullptr); }
+  bool Init() {
+    if (!core_.AcceptsDevice(-1)) return false;
+    core_.SetDevice(-1);
+    core_.Attach(4096, nullptr);
+    return true;
+  }
+  const WaveEngineCore& Core() const { return core_; }
 
   bool Record(const PcmFormat& format) {
-    format_ = format;
-    if (!BuildBuffers() || !OpenCaptureDevice()) return false;
-    recording_ = true;
-    QueueAllCaptureBuffers();
-    if (!StartCapture("waveInStart() failed")) return false;
+    core_.SetFormat(format, kChannelModeMono);
+    if (!core_.BuildBuffers() || !core_.OpenCaptureDevice()) return false;
+    core_.SetRecording(true);
+    core_.QueueAllCaptureBuffers();
+    if (!core_.StartCapture("waveInStart() failed")) return false;
     running_ = true;
     return true;
   }
   bool Play(const PcmFormat& format, std::string sound) {
-    format_ = format;
+    core_.SetFormat(format, kChannelModeMono);
     sound_ = std::move(sound);
     read_ = 0;
-    if (!BuildBuffers() || !OpenOutputDevice()) return false;
-    playing_ = true;
+    if (!core_.BuildBuffers() || !core_.OpenOutputDevice()) return false;
+    core_.SetPlaying(true);
     running_ = true;
-    for (size_t i = 0; i < buffers_.Count(); ++i) {
-      const size_t n = ReadPlayback(buffers_.Data(i), buffers_.BufferBytes());
+    WaveBufferSet& buffers = core_.Buffers();
+    for (size_t i = 0; i < buffers.Count(); ++i) {
+      const size_t n = ReadPlayback(buffers.Data(i), buffers.BufferBytes());
       if (n == 0) break;
-      QueueOutputBuffer(i, n);
+      core_.QueueOutputBuffer(i, n);
     }
     return true;
   }
   void StopCurrent() override {
     running_ = false;
-    if (output_) {
-      ResetOutput();
-      ArmOutputCloseTimer();
-    } else if (capture_) {
-      ArmCaptureCloseTimer();
+    if (core_.HasOutputDevice()) {
+      core_.ResetOutput();
+      core_.ArmOutputCloseTimer();
+    } else if (core_.HasCaptureDevice()) {
+      core_.ArmCaptureCloseTimer();
     }
   }
   void CloseInput() override {
-    if (capture_) ShutCaptureDevice("waveInClose() failed", nullptr);
-    recording_ = false;
+    if (core_.HasCaptureDevice()) core_.ShutCaptureDevice("waveInClose() failed", nullptr);
+    core_.SetRecording(false);
   }
   void CloseOutput() override {
-    if (output_) ShutOutputDevice(playing_);
+    if (core_.HasOutputDevice()) core_.ShutOutputDevice(core_.IsPlaying());
   }
 
   std::string captured;
   bool failWrites = false;
   int closes = 0;
 
- protected:
+ private:
   bool CaptureRunning() const override { return running_; }
   bool TakeCapturedBlock(uint8_t* block, size_t bytes, size_t) override {
     if (failWrites) return false;
     captured.append(reinterpret_cast<char*>(block), bytes);
     return true;
   }
-  bool PlaybackRunning() const override { return running_ && playing_; }
+  bool PlaybackRunning() const override { return running_ && core_.IsPlaying(); }
   size_t ReadPlayback(uint8_t* into, size_t bytes) override {
     const size_t n = std::min(bytes, sound_.size() - read_);
     std::memcpy(into, sound_.data() + read_, n);
@@ -177,7 +184,7 @@ class MemoryEngine final : public CWaveEngine {
   void CaptureClosed() override { ++closes; }
   void OutputClosed() override { ++closes; }
 
- private:
+  WaveEngineCore core_;
   bool running_ = false;
   std::string sound_;
   size_t read_ = 0;
@@ -197,18 +204,18 @@ TEST_F(EngineCoreTest, CapturesInOrderAndClosesWhenTheLastBufferIsBack) {
   VirtualWaveSystem waves({dir_.File("in.wav"), "", false});
   MemoryEngine engine(waves, *mixers_, prompts_);
   ASSERT_TRUE(engine.Init());
-  EXPECT_EQ(engine.DeviceName(), VirtualWaveSystem::kDeviceName);
+  EXPECT_EQ(engine.Core().DeviceName(), VirtualWaveSystem::kDeviceName);
   // The virtual card's recording sources are Microphone, Line In and Stereo Mix, in that order.
-  EXPECT_EQ(engine.MicrophoneLine() >> 16, 1u);
-  EXPECT_EQ(engine.LineInLine() >> 16, 2u);
+  EXPECT_EQ(engine.Core().MicrophoneLine() >> 16, 1u);
+  EXPECT_EQ(engine.Core().LineInLine() >> 16, 2u);
   ASSERT_TRUE(engine.Record({1, 44100, 16}));
-  EXPECT_EQ(engine.OutstandingBuffers(), 7);
+  EXPECT_EQ(engine.Core().OutstandingBuffers(), 7);
   ASSERT_TRUE(PumpUntil([&] { return engine.captured.size() >= 40000; }));
   engine.StopCurrent();
   // Draining closes the device well before the 1000 ms timer.
   ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 900));
-  EXPECT_FALSE(engine.HasCaptureDevice());
-  EXPECT_EQ(engine.OutstandingBuffers(), 0);
+  EXPECT_FALSE(engine.Core().HasCaptureDevice());
+  EXPECT_EQ(engine.Core().OutstandingBuffers(), 0);
   EXPECT_EQ(engine.captured, test::Looped(loop, engine.captured.size()));
   EXPECT_TRUE(prompts_.Messages().empty());
 }
@@ -231,7 +238,7 @@ TEST_F(EngineCoreTest, PlaysExactlyTheSoundAndClosesAtItsEnd) {
   const std::string sound = test::RampBytes(30000);  // 14.6 buffers
   ASSERT_TRUE(engine.Play({1, 44100, 16}, sound));
   ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 3000));
-  EXPECT_FALSE(engine.HasOutputDevice());
+  EXPECT_FALSE(engine.Core().HasOutputDevice());
   WavReader reader;
   ASSERT_TRUE(reader.Open(out)) << reader.Error();
   std::string played(reader.Info().dataSize, '\0');
@@ -256,9 +263,7 @@ TEST_F(EngineCoreTest, InitRefusesADeviceOutOfRange) {
   VirtualWaveSystem waves({"tone", "", false});
   MemoryEngine engine(waves, *mixers_, prompts_);
   EXPECT_TRUE(engine.Init());
-  struct Bad final : CWaveEngine {
-    using CWaveEngine::CWaveEngine;
-    bool Try(int device) { return InitCore(device, 4096, nullptr, {}, nullptr, nullptr); }
+  struct Idle final : WaveEngineHooks {
     void StopCurrent() override {}
     void CloseInput() override {}
     void CloseOutput() override {}
@@ -266,10 +271,11 @@ TEST_F(EngineCoreTest, InitRefusesADeviceOutOfRange) {
     bool TakeCapturedBlock(uint8_t*, size_t, size_t) override { return true; }
     bool PlaybackRunning() const override { return false; }
     size_t ReadPlayback(uint8_t*, size_t) override { return 0; }
-  } bad(waves, *mixers_, prompts_, {"L", "R", 4});
-  EXPECT_FALSE(bad.Try(1));
-  EXPECT_FALSE(bad.Try(-2));
-  EXPECT_TRUE(bad.Try(0));
+  } idle;
+  WaveEngineCore core(waves, *mixers_, prompts_, idle, nullptr);
+  EXPECT_FALSE(core.AcceptsDevice(1));
+  EXPECT_FALSE(core.AcceptsDevice(-2));
+  EXPECT_TRUE(core.AcceptsDevice(0));
   EXPECT_EQ(prompts_.Messages(), (std::vector<std::string>{"Error audio device", "Error audio device"}));
 }
 

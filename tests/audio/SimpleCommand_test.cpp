@@ -1,6 +1,6 @@
 // mervo-sound simple records through the simple engine into the files the simple page writes.
+#include "core/WavFile.h"
 #include "Mp3Checks.h"
-#include "audio/WavFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

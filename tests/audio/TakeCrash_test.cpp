@@ -1,5 +1,5 @@
 // A recording process killed mid-take leaves a WAV file that opens with all but its last second.
-#include "audio/WavFile.h"
+#include "core/WavFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

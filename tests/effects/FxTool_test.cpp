@@ -1,4 +1,4 @@
-#include "audio/WavFile.h"
+#include "core/WavFile.h"
 #include "effects/CPraEffects.h"
 #include "support/TempDir.h"
 #include "tools/fx/FxFile.h"

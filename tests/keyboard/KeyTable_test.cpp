@@ -5,7 +5,7 @@
 
 #include <Qt>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 TEST(ParseBaseNote, AcceptsNumbersRoundedIntoRange) {
@@ -46,4 +46,4 @@ TEST(MidiMessage, PacksStatusLowestAndListsItsBytes) {
 }
 
 }  // namespace
-}  // namespace mervo
+}  // namespace klavo

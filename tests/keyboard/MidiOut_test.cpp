@@ -6,8 +6,8 @@
 #include "keyboard/VirtualMidiOut.h"
 #include "keyboard/WavFileSink.h"
 
-#include "WavReading.h"
 #include "support/TempDir.h"
+#include "WavReading.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
@@ -16,13 +16,13 @@
 #include <sstream>
 #include <thread>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(VirtualMidiOut, KeepsAndLogsWhatAnOpenOutputSends) {
-  test::TempDir tmp("klavo-midi");
+  mervo::test::TempDir tmp("klavo-midi");
   VirtualMidiOut out(tmp.File("log.txt"), {"A"});
   EXPECT_EQ(out.Devices(), std::vector<std::string>{"A"});
   EXPECT_EQ(out.ShortMsg(0x7F3C90), kMidiInvalidHandle);  // nothing open: lost
@@ -37,7 +37,7 @@ TEST(VirtualMidiOut, KeepsAndLogsWhatAnOpenOutputSends) {
   EXPECT_FALSE(out.MapperHasSynth());
   EXPECT_EQ(out.ShortMsg(NoteOffMessage(15, 127)), kMidiOk);
   EXPECT_EQ(out.Sent(), (std::vector<std::uint32_t>{0x7F3C90, 0x7F8F}));
-  EXPECT_EQ(test::ReadFile(tmp.File("log.txt")), "90 3C 7F\n8F 7F 00\n");
+  EXPECT_EQ(mervo::test::ReadFile(tmp.File("log.txt")), "90 3C 7F\n8F 7F 00\n");
 
   VirtualMidiOut unwritable(tmp.File("no/such/folder/log.txt"));
   EXPECT_FALSE(unwritable.Logging());
@@ -46,7 +46,7 @@ TEST(VirtualMidiOut, KeepsAndLogsWhatAnOpenOutputSends) {
 // The mapper of the virtual backend has no synthesizer, so the built-in one plays its notes
 // into the virtual card's WAV file, in real time.
 TEST(MidiOut, MapperWithoutSynthPlaysThroughTheBuiltInSynth) {
-  test::TempDir tmp("klavo-mapper");
+  mervo::test::TempDir tmp("klavo-mapper");
   const std::string wav = tmp.File("out.wav");
   auto backend = std::make_unique<VirtualMidiOut>("");
   VirtualMidiOut* virtualOut = backend.get();
@@ -108,27 +108,28 @@ TEST(Backends, ExplicitChoiceWinsAndFallbackIsReported) {
       {nullptr, true, BackendKind::kAlsa, true, ""},
       {"", true, BackendKind::kAlsa, true, ""},
       {nullptr, false, BackendKind::kVirtual, true,
-       "Klavo: no ALSA device for MERVO_MIDI; using the virtual backend\n"},
+       "Klavo: no alsa device for MERVO_MIDI: using virtual\n"},
       {"jack", true, BackendKind::kAlsa, true,
-       "Klavo: MERVO_MIDI=jack names no backend (alsa, virtual)\n"},
+       "Klavo: MERVO_MIDI=jack names no backend (alsa, virtual): using alsa\n"},
+      {"ALSA", false, BackendKind::kVirtual, true,
+       "Klavo: MERVO_MIDI=ALSA names no backend (alsa, virtual); no alsa device for MERVO_MIDI: "
+       "using virtual\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     std::ostringstream report;
     bool probed = false;
     const BackendKind kind = ChooseBackend(
-        "MERVO_MIDI", c.value, [&] { return probed = true, c.alsaWorks; }, report);
+        "MERVO_MIDI", c.value ? c.value : "", [&] { return probed = true, c.alsaWorks; }, report);
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(probed, c.probed);
     EXPECT_EQ(report.str(), c.report);
   }
-  EXPECT_EQ(BackendName(BackendKind::kVirtual), "virtual");
-  EXPECT_EQ(BackendByName("alsa"), BackendKind::kAlsa);
 }
 
 // What the program does at start: the environment picks the virtual devices and their files.
 TEST(Backends, EnvironmentPicksTheVirtualDevicesAndTheirFiles) {
-  test::TempDir tmp("klavo-env");
+  mervo::test::TempDir tmp("klavo-env");
   ::setenv("MERVO_MIDI", "virtual", 1);
   ::setenv("MERVO_MIDI_LOG", tmp.File("midi.log").c_str(), 1);
   ::setenv("MERVO_AUDIO", "virtual", 1);
@@ -142,7 +143,7 @@ TEST(Backends, EnvironmentPicksTheVirtualDevicesAndTheirFiles) {
   std::this_thread::sleep_for(200ms);
   midi->Close();
   EXPECT_EQ(report.str(), "");
-  EXPECT_EQ(test::ReadFile(tmp.File("midi.log")), "90 3C 7F\n");
+  EXPECT_EQ(mervo::test::ReadFile(tmp.File("midi.log")), "90 3C 7F\n");
   const test::WavSound sound = test::ReadWav(tmp.File("sound.wav"));
   EXPECT_TRUE(sound.valid);
   EXPECT_GT(test::Peak(sound.samples, 0, sound.samples.size()), 3000);
@@ -237,4 +238,4 @@ TEST(AlsaPcmSink, PlaysIntoAnAlsaDevice) {
 }
 
 }  // namespace
-}  // namespace mervo
+}  // namespace klavo

@@ -1,15 +1,15 @@
+#include "core/WavFile.h"
 #include "keyboard/MidiMessage.h"
 #include "keyboard/PianoSynth.h"
-#include "keyboard/WavWriter.h"
 
-#include "WavReading.h"
 #include "support/TempDir.h"
+#include "WavReading.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 constexpr int kRate = PianoSynth::kSampleRateHz;
@@ -21,15 +21,15 @@ std::vector<std::int16_t> Render(PianoSynth& synth, double seconds) {
 }
 
 TEST(PianoSynth, NotesRenderedToAWavFileHaveTheirPitchAndDieAway) {
-  test::TempDir tmp("klavo-synth");
+  mervo::test::TempDir tmp("klavo-synth");
   const std::string path = tmp.File("notes.wav");
   PianoSynth synth;
-  WavWriter wav;
-  ASSERT_TRUE(wav.Open(path, kRate, 1));
+  mervo::WavWriter wav;
+  ASSERT_TRUE(wav.Open(path, mervo::PcmFormat{1, kRate, 16}));
   size_t frames = 0;
   auto play = [&](double seconds) {
     const auto block = Render(synth, seconds);
-    ASSERT_TRUE(wav.Write(block.data(), block.size()));
+    ASSERT_TRUE(wav.Write(block.data(), block.size() * sizeof block[0]));
     frames += block.size();
   };
   synth.HandleMessage(NoteOnMessage(0, 69, 100));
@@ -40,7 +40,7 @@ TEST(PianoSynth, NotesRenderedToAWavFileHaveTheirPitchAndDieAway) {
   play(0.5);
   synth.HandleMessage(NoteOnMessage(3, 57, 0));  // velocity 0 releases too
   play(0.7);
-  ASSERT_TRUE(wav.Close());
+  ASSERT_TRUE(wav.Finalize());
 
   const test::WavSound sound = test::ReadWav(path);
   ASSERT_TRUE(sound.valid);
@@ -101,4 +101,4 @@ TEST(PianoSynth, HeldNotesSoundTogetherAndEndOneByOne) {
 }
 
 }  // namespace
-}  // namespace mervo
+}  // namespace klavo

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace mervo {
+namespace klavo {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -69,7 +69,7 @@ class PianoWindowTest : public ::testing::Test {
     window_->BaseItem()->trigger();
   }
 
-  test::TempDir tmp_{"klavo"};
+  mervo::test::TempDir tmp_{"klavo"};
   test::ScriptedPianoPrompts prompts_;
   VirtualMidiOut* virtual_ = nullptr;
   std::unique_ptr<MidiOut> midi_;
@@ -106,7 +106,7 @@ TEST_F(PianoWindowTest, ZSendsNoteOnThenNoteOffWhileShownPressed) {
   EXPECT_EQ(window_->Key(0)->Value(), 0);
   EXPECT_EQ(Sent(), (Lines{"90 3C 7F", "80 3C 00"}));
   // The log file has the same lines, in sending order.
-  EXPECT_EQ(test::ReadFile(tmp_.File("midi.log")), "90 3C 7F\n80 3C 00\n");
+  EXPECT_EQ(mervo::test::ReadFile(tmp_.File("midi.log")), "90 3C 7F\n80 3C 00\n");
 }
 
 TEST_F(PianoWindowTest, EveryKeyPlaysItsNoteAndOtherKeysNothing) {
@@ -260,4 +260,4 @@ TEST_F(PianoWindowTest, ClosingReleasesHeldKeysAndClosesTheOutput) {
 }
 
 }  // namespace
-}  // namespace mervo
+}  // namespace klavo

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo::test {
+namespace klavo::test {
 
 // Answers the input box from a queue (cancel when empty) and keeps every message shown.
 class ScriptedPianoPrompts final : public PianoPrompts {
@@ -32,4 +32,4 @@ class ScriptedPianoPrompts final : public PianoPrompts {
   std::deque<std::optional<std::string>> answers_;
 };
 
-}  // namespace mervo::test
+}  // namespace klavo::test

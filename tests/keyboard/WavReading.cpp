@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace mervo::test {
+namespace klavo::test {
 namespace {
 
 std::uint32_t Le(const std::string& b, size_t at, int bytes) {
@@ -19,7 +19,7 @@ std::uint32_t Le(const std::string& b, size_t at, int bytes) {
 }  // namespace
 
 WavSound ReadWav(const std::string& path) {
-  const std::string b = ReadFile(path);
+  const std::string b = mervo::test::ReadFile(path);
   WavSound wav;
   if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") ||
       b.compare(36, 4, "data"))
@@ -66,4 +66,4 @@ int Peak(const std::vector<std::int16_t>& samples, size_t from, size_t to) {
   return peak;
 }
 
-}  // namespace mervo::test
+}  // namespace klavo::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace mervo::test {
+namespace klavo::test {
 
 struct WavSound {
   bool valid = false;  // a 16-bit PCM RIFF file whose sizes match its length
@@ -20,4 +20,4 @@ double StrongestFrequencyHz(const std::vector<std::int16_t>& samples, int sample
                             double fromHz, double toHz);
 int Peak(const std::vector<std::int16_t>& samples, size_t from, size_t to);
 
-}  // namespace mervo::test
+}  // namespace klavo::test

@@ -1,4 +1,4 @@
-#include "platform/AlsaCards.h"
+#include "platform/alsa/AlsaCards.h"
 #include "platform/mixer/alsa/AlsaMixerMap.h"
 #include "platform/mixer/alsa/AlsaMixerSystem.h"
 

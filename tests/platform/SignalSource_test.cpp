@@ -74,9 +74,9 @@ TEST(AudioBackendTest, ChoosesTheRequestedBackendOrReportsTheFallback) {
       {"ALSA", false, AudioBackend::kVirtual, true},
   };
   for (const Case& c : cases) {
-    std::string report;
-    EXPECT_EQ(ChooseAudioBackend(c.requested, c.card, &report), c.chosen) << c.requested;
-    EXPECT_EQ(!report.empty(), c.reported) << c.requested << ": " << report;
+    const BackendChoice<AudioBackend> choice = ChooseAudioBackend(c.requested, c.card);
+    EXPECT_EQ(choice.kind, c.chosen) << c.requested;
+    EXPECT_EQ(!choice.report.empty(), c.reported) << c.requested << ": " << choice.report;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "skin/SkinTable.h"
 #include "skin/SliderShading.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "skin/CSkinButton.h"
 
+#include "support/QtTestApp.h"
 #include "support/TempDir.h"
-#include "QtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "skin/SkinLoader.h"
 
-#include "app/CIniReader.h"
-#include "app/Paths.h"
+#include "core/CIniReader.h"
+#include "core/Paths.h"
 #include "skin/SkinKeys.h"
 #include "support/ScriptedPrompts.h"
 

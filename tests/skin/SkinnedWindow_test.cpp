@@ -3,8 +3,8 @@
 #include "skin/DragArea.h"
 #include "skin/SkinTable.h"
 #include "skin/WindowRegion.h"
+#include "support/QtTestApp.h"
 #include "support/TempDir.h"
-#include "QtTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/TempDir.h"
 
-#include "app/GbkCodec.h"
+#include "core/GbkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/fx/FxFile.h"
 
-#include "audio/WavFile.h"
+#include "core/WavFile.h"
 #include "effects/CPraEffects.h"
 #include "tools/fx/FxOptions.h"
 

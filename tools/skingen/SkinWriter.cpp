@@ -1,9 +1,9 @@
 #include "tools/skingen/SkinWriter.h"
 
-#include "tools/skingen/Theme.h"
-#include "app/FileIo.h"
-#include "app/IniDocument.h"
+#include "core/FileIo.h"
+#include "core/IniDocument.h"
 #include "skin/SkinKeys.h"
+#include "tools/skingen/Theme.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "tools/sound/SimpleCommand.h"
 
-#include "app/Paths.h"
-#include "app/Settings.h"
 #include "audio/engine/CAutoRecord.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
 #include "tools/sound/Seconds.h"
 #include "tools/sound/StderrPrompts.h"
 
@@ -69,22 +69,24 @@ int RecordSimple(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
   const PcmFormat capture = MakeEngineFormat(options.channelMode, kRateHz, 16);
   const auto wantedBytes = static_cast<uint64_t>(seconds * kRateHz) * capture.BlockAlign();
   StderrPrompts prompts;
-  CAutoRecord engine(waves, mixers, prompts, ReadMp3EncoderLibraryName(ConfigFilePath()));
   uint64_t capturedBytes = 0;
   bool complete = false;
   bool closed = false;
-  const auto notify = [&](uint32_t notice, void*) {
-    if (notice == static_cast<uint32_t>(WaveNotice::kCaptureData) &&
-        engine.GetState() == CAutoRecord::State::kRecording) {
+  CAutoRecord* running = nullptr;
+  RecordNoticeFunction owner([&](WaveNotice notice) {
+    if (notice == WaveNotice::kCaptureData &&
+        running->GetState() == CAutoRecord::State::kRecording) {
       capturedBytes += kBufferBytes;
       complete = capturedBytes >= wantedBytes;
-      if (complete) engine.StopCurrent();
-    } else if (notice == static_cast<uint32_t>(WaveNotice::kCaptureClose)) {
+      if (complete) running->StopCurrent();
+    } else if (notice == WaveNotice::kCaptureClose) {
       closed = true;
       app.quit();
     }
-  };
-  if (!engine.Init(-1, kBufferBytes, nullptr, {}, notify, nullptr)) return 1;
+  });
+  CAutoRecord engine(waves, mixers, prompts, &owner, ReadMp3EncoderLibraryName(ConfigFilePath()));
+  running = &engine;
+  if (!engine.Init(-1, kBufferBytes, nullptr)) return 1;
   if (!engine.BeginRecord(options.channelMode, kRateHz, 16)) return 1;
   const auto outputs = Outputs(options);
   const bool opened = OpenOutputs(engine, dir, outputs, ".mp3") &&

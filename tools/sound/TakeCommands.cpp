@@ -1,5 +1,7 @@
 #include "tools/sound/TakeCommands.h"
 
+#include "core/Settings.h"
+
 #include "audio/engine/CPraRecord.h"
 #include "tools/fx/FxOptions.h"
 #include "tools/sound/Seconds.h"
@@ -17,27 +19,34 @@ namespace {
 constexpr size_t kBufferBytes = 4096;
 constexpr uint32_t kRateHz = 44100;
 
-// Stops the engine once the take holds the bytes wanted; reports nothing else.
+// Stops the engine once the take holds the bytes wanted (none wanted: a playback), and ends
+// the event loop when the device it waits for has closed.
 class TakeOwner final : public PraRecordOwner {
  public:
-  TakeOwner(CPraRecord*& engine, uint64_t wantedBytes) : engine_(engine), wanted_(wantedBytes) {}
+  TakeOwner(QCoreApplication& app, CPraRecord*& engine, uint64_t wantedBytes, WaveNotice last)
+      : app_(app), engine_(engine), wanted_(wantedBytes), last_(last) {}
   void Progress(uint32_t, uint32_t) override {
-    if (engine_ && engine_->GetState() == CPraRecord::State::kRecording &&
+    if (wanted_ > 0 && engine_ && engine_->GetState() == CPraRecord::State::kRecording &&
         engine_->EndOfData() - WavTakeFile::kDataStart >= wanted_)
       engine_->StopCurrent();
   }
   void EnableButtons(const PraTransportButtons&) override {}
+  void RecordNotify(WaveNotice notice) override {
+    if (notice != last_) return;
+    closed = true;
+    app_.quit();
+  }
+
+  bool closed = false;
 
  private:
+  QCoreApplication& app_;
   CPraRecord*& engine_;
   uint64_t wanted_;
+  WaveNotice last_;
 };
 
 }  // namespace
-
-bool IsTakeCommand(const char* command) {
-  return command && (std::strcmp(command, "take") == 0 || std::strcmp(command, "take-play") == 0);
-}
 
 int RecordTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
                const QStringList& args) {
@@ -63,25 +72,18 @@ int RecordTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
   const PcmFormat format{static_cast<uint16_t>(stereo ? 2 : 1), kRateHz, 16};
   const auto wanted = static_cast<uint64_t>(seconds * kRateHz) * format.BlockAlign();
   CPraRecord* running = nullptr;
-  TakeOwner owner(running, wanted);
+  TakeOwner owner(app, running, wanted, WaveNotice::kCaptureClose);
   StderrPrompts prompts;
-  CPraRecord engine(waves, mixers, prompts, &owner);
+  CPraRecord engine(waves, mixers, prompts, &owner, ReadMp3EncoderLibraryName(ConfigFilePath()));
   running = &engine;
-  bool closed = false;
-  const auto notify = [&](uint32_t notice, void*) {
-    if (notice == static_cast<uint32_t>(WaveNotice::kCaptureClose)) {
-      closed = true;
-      app.quit();
-    }
-  };
-  if (!engine.Init(-1, kBufferBytes, nullptr, {}, notify, nullptr)) return 1;
+  if (!engine.Init(-1, kBufferBytes, nullptr)) return 1;
   fx->ApplyTo(engine.Effects());
   if (!engine.BeginRecord(stereo ? kChannelModeStereo : kChannelModeMono, kRateHz, 16)) return 1;
   if (!engine.OpenRecordFile(path)) {
     engine.StopCurrent();
     return 1;
   }
-  if (!closed) app.exec();
+  if (!owner.closed) app.exec();
   const double recorded =
       static_cast<double>(engine.EndOfData() - WavTakeFile::kDataStart) / format.BytesPerSecond();
   engine.CloseTake();
@@ -95,20 +97,16 @@ int PlayTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
   if (args.size() != 3) return 2;
   const std::string path = args[2].toStdString();
   StderrPrompts prompts;
-  CPraRecord engine(waves, mixers, prompts, nullptr);
-  bool closed = false;
-  const auto notify = [&](uint32_t notice, void*) {
-    if (notice == static_cast<uint32_t>(WaveNotice::kOutputClose)) {
-      closed = true;
-      app.quit();
-    }
-  };
-  if (!engine.Init(-1, kBufferBytes, nullptr, {}, notify, nullptr)) return 1;
+  CPraRecord* running = nullptr;
+  TakeOwner owner(app, running, 0, WaveNotice::kOutputClose);
+  CPraRecord engine(waves, mixers, prompts, &owner, ReadMp3EncoderLibraryName(ConfigFilePath()));
+  running = &engine;
+  if (!engine.Init(-1, kBufferBytes, nullptr)) return 1;
   if (!engine.OpenTakeForPlaying(path) || !engine.BeginPlay()) return 1;
-  const PcmFormat& format = engine.Format();
+  const PcmFormat& format = engine.Core().Format();
   std::printf("Playing %s (%u Hz, %u channels, %u-bit)\n", path.c_str(), format.sampleRate,
               format.channels, format.bitsPerSample);
-  if (!closed) app.exec();
+  if (!owner.closed) app.exec();
   return 0;
 }
 

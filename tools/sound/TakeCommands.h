@@ -16,8 +16,4 @@ int RecordTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
 int PlayTake(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
              const QStringList& args);
 
-// True for the commands above: they need a widgets application (the engine's view exists even
-// when nothing shows it).
-bool IsTakeCommand(const char* command);
-
 }  // namespace mervo

@@ -1,12 +1,10 @@
 // mervo-sound: checks a machine's sound set-up with the backend the program would use.
-#include "app/Settings.h"
 #include "audio/mp3/ConvertToMp3.h"
 #include "audio/mp3/Mp3EncoderLibrary.h"
+#include "core/Settings.h"
 #include "mixer/CRecordLine.h"
 #include "mixer/EnumRecordLines.h"
-#include "platform/AudioBackend.h"
-#include "platform/mixer/MixerFactory.h"
-#include "platform/wave/WaveFactory.h"
+#include "platform/DeviceSystems.h"
 #include "tools/sound/FilePlayer.h"
 #include "tools/sound/FileRecorder.h"
 #include "tools/sound/Seconds.h"
@@ -14,7 +12,6 @@
 #include "tools/sound/StderrPrompts.h"
 #include "tools/sound/TakeCommands.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -148,23 +145,18 @@ int ConvertToMp3File(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   using namespace mervo;
-  // The recording engine's view is a widget, shown nowhere by this tool.
-  const bool take = argc > 1 && (IsTakeCommand(argv[1]) || std::string(argv[1]) == "simple");
-  if (take && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const std::unique_ptr<QCoreApplication> application =
-      take ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-  QCoreApplication& app = *application;
+  QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const std::string command = args.size() > 1 ? args[1].toStdString() : "";
   // Converting needs no sound device.
   if (command == "mp3" && args.size() == 4)
     return ConvertToMp3File(args[2].toStdString(), args[3].toStdString());
-  std::string report;
-  const AudioBackend backend = ChooseAudioBackendFromEnvironment(&report);
-  if (!report.empty()) std::fprintf(stderr, "mervo-sound: %s\n", report.c_str());
-  std::printf("Sound backend: %s\n", std::string(AudioBackendName(backend)).c_str());
-  const auto waves = CreateWaveSystem(backend);
-  const auto mixers = CreateMixerSystem(backend);
+  DeviceSystems devices([](std::string_view report) {
+    std::fprintf(stderr, "mervo-sound: %.*s\n", static_cast<int>(report.size()), report.data());
+  });
+  std::printf("Sound backend: %s\n", std::string(AudioBackendName(devices.Audio())).c_str());
+  WaveSystem* const waves = &devices.Waves();
+  MixerSystem* const mixers = &devices.Mixers();
 
   if (command == "devices" && args.size() == 2) return Devices(*waves, *mixers);
   if (command == "record" && args.size() == 4)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AlsaCards.h"
+#include "platform/alsa/AlsaCards.h"
 #include "platform/mixer/MixerSystem.h"
 
 #include <vector>

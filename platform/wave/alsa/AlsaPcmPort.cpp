@@ -67,22 +67,24 @@ WaveResult AlsaPcmPort::Open(const std::string& pcmName, bool capture, const Pcm
     return kWaveBadFormat;
   }
   port->reset(new AlsaPcmPort(pcm, capture, format, mixerId));
-  return (*port)->wakeFd_ >= 0 ? kWaveOk : kWaveNoMemory;
+  return (*port)->wakeFd_.Valid() ? kWaveOk : kWaveNoMemory;
 }
 
 AlsaPcmPort::AlsaPcmPort(snd_pcm_t* pcm, bool capture, const PcmFormat& format, int mixerId)
-    : pcm_(pcm), capture_(capture), format_(format), mixerId_(mixerId),
-      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    : pcm_(pcm),
+      capture_(capture),
+      format_(format),
+      mixerId_(mixerId),
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   const int count = std::max(0, snd_pcm_poll_descriptors_count(pcm_));
   fds_.resize(count + 1);
   snd_pcm_poll_descriptors(pcm_, fds_.data(), count);
-  fds_[count] = pollfd{wakeFd_, POLLIN, 0};
+  fds_[count] = pollfd{wakeFd_.Get(), POLLIN, 0};
 }
 
 AlsaPcmPort::~AlsaPcmPort() {
   snd_pcm_drop(pcm_);
   snd_pcm_close(pcm_);
-  if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 bool AlsaPcmPort::Start() {
@@ -105,7 +107,7 @@ void AlsaPcmPort::Drain() {
 
 void AlsaPcmPort::Interrupt() {
   const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+  [[maybe_unused]] ssize_t n = write(wakeFd_.Get(), &one, sizeof one);
 }
 
 bool AlsaPcmPort::Recover(long error) {
@@ -143,7 +145,7 @@ long AlsaPcmPort::Transfer(uint8_t* data, size_t bytes) {
       if (ready <= 0) return 0;
       if (fds_.back().revents & POLLIN) {
         uint64_t count = 0;
-        [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+        [[maybe_unused]] ssize_t n = read(wakeFd_.Get(), &count, sizeof count);
         return 0;
       }
       unsigned short revents = 0;

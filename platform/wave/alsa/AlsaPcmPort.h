@@ -1,6 +1,7 @@
 #pragma once
 
-#include "audio/WavFile.h"
+#include "core/UniqueFd.h"
+#include "core/WavFile.h"
 #include "platform/wave/PcmPort.h"
 #include "platform/wave/WaveTypes.h"
 
@@ -39,7 +40,7 @@ class AlsaPcmPort final : public PcmPort {
   const bool capture_;
   const PcmFormat format_;
   const int mixerId_;
-  int wakeFd_ = -1;
+  UniqueFd wakeFd_;
   std::vector<pollfd> fds_;  // the stream's descriptors, then the eventfd
   std::atomic<uint64_t> lost_{0};
 };

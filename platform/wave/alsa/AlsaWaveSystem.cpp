@@ -1,8 +1,8 @@
 #include "platform/wave/alsa/AlsaWaveSystem.h"
 
-#include "platform/AlsaCards.h"
-#include "platform/wave/WaveStream.h"
+#include "platform/alsa/AlsaCards.h"
 #include "platform/wave/alsa/AlsaPcmPort.h"
+#include "platform/wave/WaveStream.h"
 
 #include <alsa/asoundlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/WavFile.h"
+#include "core/WavFile.h"
 
 #include <cstddef>
 #include <cstdint>

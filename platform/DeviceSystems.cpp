@@ -1,0 +1,32 @@
+#include "platform/DeviceSystems.h"
+
+#include "platform/mixer/MixerFactory.h"
+#include "platform/wave/WaveFactory.h"
+
+namespace mervo {
+
+DeviceSystems::DeviceSystems(std::function<void(std::string_view)> report)
+    : report_(std::move(report)) {}
+
+DeviceSystems::~DeviceSystems() = default;
+
+AudioBackend DeviceSystems::Audio() {
+  if (!audio_) {
+    const BackendChoice<AudioBackend> choice = ChooseAudioBackendFromEnvironment();
+    if (!choice.report.empty() && report_) report_(choice.report);
+    audio_ = choice.kind;
+  }
+  return *audio_;
+}
+
+WaveSystem& DeviceSystems::Waves() {
+  if (!waves_) waves_ = CreateWaveSystem(Audio());
+  return *waves_;
+}
+
+MixerSystem& DeviceSystems::Mixers() {
+  if (!mixers_) mixers_ = CreateMixerSystem(Audio());
+  return *mixers_;
+}
+
+}  // namespace mervo

@@ -1,0 +1,49 @@
+#include "shell/CMervoTapeApp.h"
+
+#include "core/Paths.h"
+#include "shell/CMainWindow.h"
+#include "shell/web/WebBrowserPlugin.h"
+#include "skin/SkinLoader.h"
+#include "ui/CToolWaiting.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace mervo {
+
+CMervoTapeApp::CMervoTapeApp(std::string programDir)
+    : programDir_(std::move(programDir)), devices_([](std::string_view report) {
+        std::fprintf(stderr, "MervoTape: %.*s\n", static_cast<int>(report.size()), report.data());
+      }) {}
+
+CMervoTapeApp::~CMervoTapeApp() {
+  mainWindow_.reset();
+  skin_.reset();
+}
+
+void CMervoTapeApp::Start() {
+  // The please-wait window must be painted before the loading below holds the event loop.
+  waiting_ = std::make_unique<CToolWaiting>();
+  waiting_->show();
+  waiting_->SetText(QString::fromUtf8(CToolWaiting::kPleaseWait));
+  QApplication::processEvents();
+
+  // The skin comes before any page: the pages' sliders take their colours from it when made.
+  skin_ = std::make_unique<SkinTable>(LoadSkin(programDir_, prompts_));
+  settings_ = ReadClientSettings(programDir_);
+  context_.emplace(PageContext{*skin_, prompts_, devices_, settings_});
+
+  mainWindow_ = std::make_unique<CMainWindow>(
+      *context_, WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)));
+  QObject::connect(mainWindow_.get(), &CMainWindow::Initialised, mainWindow_.get(),
+                   [this] { waiting_.reset(); });
+  mainWindow_->show();
+}
+
+int CMervoTapeApp::Run() {
+  Start();
+  return mainWindow_->exec();
+}
+
+}  // namespace mervo

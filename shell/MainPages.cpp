@@ -1,0 +1,68 @@
+#include "shell/MainPages.h"
+
+#include "core/ClientSettings.h"
+#include "pages/PageContext.h"
+#include "shell/CMainWindow.h"
+#include "shell/CToolAuto.h"
+#include "shell/CToolMainPra.h"
+#include "shell/CToolMainVedio.h"
+#include "shell/CToolPopu.h"
+#include "shell/web/CToolRelease.h"
+#include "skin/CSkinnedWindow.h"
+#include "skin/SkinTable.h"
+
+#include <QUrl>
+
+namespace mervo {
+namespace {
+
+// The avatar page shows its skin until its own controls come.
+constexpr int kAvatarDialogId = 197;
+
+template <typename Container>
+MainPage MakeContainer(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
+  return MainPage(new Container(parent, context));
+}
+
+MainPage MakePublish(QWidget* parent, const PageContext& context,
+                     const WebBrowserFactory& browsers) {
+  return MainPage(new CToolPopu(parent, context, browsers));
+}
+
+MainPage MakeAvatar(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
+  return MainPage(new CSkinnedWindow(parent, kAvatarDialogId, context.skin.Image("Head")));
+}
+
+// A web view that opens `page` of the community site the first time it is shown.
+template <std::string SiteAddresses::*page>
+MainPage MakeWebView(QWidget* parent, const PageContext& context,
+                     const WebBrowserFactory& browsers) {
+  auto* view = new CToolRelease(parent, browsers);
+  const SiteAddresses& site = context.settings.site;
+  const QUrl address(QString::fromStdString(site.Url(site.*page)));
+  return MainPage(view, nullptr, [view, address] { view->Navigate(address); });
+}
+
+constexpr MainPageEntry kPages[] = {
+    {CMainWindow::kSimplePage, CMainWindow::kAutoId, "srAuto", 2, PageWork::kSimple,
+     &MakeContainer<CToolAuto>},
+    {CMainWindow::kProfessionalPage, CMainWindow::kProfessionalId, "srPraMain", 3,
+     PageWork::kProfessional, &MakeContainer<CToolMainPra>},
+    {CMainWindow::kVideoPage, CMainWindow::kVideoId, "srVideo", 4, PageWork::kVideo,
+     &MakeContainer<CToolMainVedio>},
+    {CMainWindow::kAvatarPage, CMainWindow::kHeadId, "srHead", 5, PageWork::kAvatar, &MakeAvatar},
+    {CMainWindow::kPublishPage, CMainWindow::kReleaseId, "srToSvrMain", 7, std::nullopt,
+     &MakePublish},
+    {CMainWindow::kHelpPage, CMainWindow::kHelpId, "srHelpMain", 8, std::nullopt,
+     &MakeWebView<&SiteAddresses::helpPage>},
+    {CMainWindow::kForumPage, CMainWindow::kForumId, "srJiaoLiuMain", 9, std::nullopt,
+     &MakeWebView<&SiteAddresses::forumPage>},
+    {CMainWindow::kHomePage, CMainWindow::kHomeId, "srHomeMain", 1, std::nullopt,
+     &MakeWebView<&SiteAddresses::homePage>},
+};
+
+}  // namespace
+
+std::span<const MainPageEntry> MainPages() { return kPages; }
+
+}  // namespace mervo

@@ -1,0 +1,232 @@
+#include "shell/CMainWindow.h"
+
+#include "core/ClientSettings.h"
+#include "pages/PageContext.h"
+#include "platform/DeviceSystems.h"
+
+#include "pages/WorkingPage.h"
+#include "shell/LeaveWork.h"
+#include "shell/web/CToolRelease.h"
+#include "skin/CSkinButton.h"
+#include "skin/SkinLoader.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedPrompts.h"
+#include "ui/ControlId.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace mervo {
+namespace {
+
+class FakeBrowser final : public WebBrowser {
+ public:
+  using WebBrowser::WebBrowser;
+  void Navigate(const QUrl& address) override { visited.push_back(address); }
+  void ShowHtml(const QString& html) override { shown = html; }
+  QUrl Address() const override { return visited.empty() ? QUrl() : visited.back(); }
+  std::vector<QUrl> visited;
+  QString shown;
+};
+
+class FakeWork final : public WorkingPage {
+ public:
+  bool IsWorking() const override { return working; }
+  void StopWork() override {
+    working = false;
+    ++stops;
+  }
+  bool working = false;
+  int stops = 0;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    settings_.site.host = "http://site.test";
+    settings_.site.homePage = "/";
+    settings_.site.helpPage = "/site/Help.aspx";
+    settings_.site.forumPage = "/forum/";
+    window_ = std::make_unique<CMainWindow>(context_, [this](QWidget* parent) {
+      ++browsersMade_;
+      return new FakeBrowser(parent);
+    });
+    window_->SetWorkingPage(CMainWindow::Work::kSimple, &simple_);
+    window_->SetWorkingPage(CMainWindow::Work::kAvatar, &avatar_);
+    window_->SetWorkingPage(CMainWindow::Work::kProfessional, &professional_);
+    window_->SetWorkingPage(CMainWindow::Work::kVideo, &video_);
+    window_->show();
+  }
+
+  void Click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(FindControl(window_.get(), id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  QString HelpLine() {
+    return qobject_cast<QLabel*>(FindControl(window_.get(), CMainWindow::kHelpLineId))->text();
+  }
+  std::vector<std::string> Questions() {
+    std::vector<std::string> asked;
+    for (const auto& q : prompts_.Asked()) asked.push_back(q.text);
+    return asked;
+  }
+
+  QApplication& app_ = test::QtTestApp();
+  test::ScriptedPrompts prompts_;
+  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
+  ClientSettings settings_;
+  DeviceSystems devices_{nullptr};
+  PageContext context_{skin_, prompts_, devices_, settings_};
+  FakeWork simple_, avatar_, professional_, video_;
+  int browsersMade_ = 0;
+  std::unique_ptr<CMainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsOnTheSimpleModeLaidOutFromTheSkin) {
+  EXPECT_EQ(window_->PageIndex(), CMainWindow::kSimplePage);
+  EXPECT_TRUE(window_->Page(CMainWindow::kSimplePage)->isVisible());
+  EXPECT_EQ(window_->size(), QSize(1000, 680));
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(CMainWindow::kCaption));
+  EXPECT_TRUE(window_->windowFlags() & Qt::FramelessWindowHint);
+  // The outline is cut from the background: the rounded corner's pixel is gone.
+  EXPECT_FALSE(window_->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(window_->mask().contains(QPoint(500, 300)));
+  EXPECT_FALSE(FindControl(window_.get(), CMainWindow::kMaximiseId)->isVisible());
+  EXPECT_TRUE(FindControl(window_.get(), CMainWindow::kProfessionalId)->isVisible());
+  auto* home = FindControl(window_.get(), CMainWindow::kHomeId);
+  EXPECT_EQ(home->geometry(), QRect(16, 48, 115, 34));
+  EXPECT_TRUE(static_cast<QAbstractButton*>(home)->text().isEmpty());  // images loaded
+  EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[1]);
+  EXPECT_EQ(browsersMade_, 0);  // no web page shown yet
+  EXPECT_TRUE(prompts_.Asked().empty());
+}
+
+TEST_F(MainWindowTest, EachButtonShowsItsPageAndHelpText) {
+  struct Case {
+    int button;
+    int page;
+    size_t helpText;
+  } cases[] = {{CMainWindow::kProfessionalId, 1, 3}, {CMainWindow::kVideoId, 2, 4},
+               {CMainWindow::kHelpId, 4, 8},         {CMainWindow::kForumId, 5, 9},
+               {CMainWindow::kHomeId, 6, 1},         {CMainWindow::kReleaseId, 7, 7},
+               {CMainWindow::kHeadId, 8, 5},         {CMainWindow::kAutoId, 0, 2}};
+  for (const Case& c : cases) {
+    Click(c.button);
+    EXPECT_EQ(window_->PageIndex(), c.page);
+    for (int other : {0, 1, 2, 4, 5, 6, 7, 8})
+      EXPECT_EQ(window_->Page(other)->isVisible(), other == c.page) << c.page << " " << other;
+    EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[c.helpText - 1]);
+  }
+}
+
+TEST_F(MainWindowTest, WebViewsNavigateOnlyTheFirstTimeTheyAreShown) {
+  Click(CMainWindow::kHelpId);
+  auto* help = static_cast<CToolRelease*>(window_->Page(CMainWindow::kHelpPage));
+  auto* browser = static_cast<FakeBrowser*>(help->Browser());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->shown.contains("id=\"CToolRelease\""));
+  ASSERT_EQ(browser->visited.size(), 1u);
+  EXPECT_EQ(browser->visited[0], QUrl("http://site.test/site/Help.aspx"));
+  browser->Navigate(QUrl("http://site.test/elsewhere"));
+  Click(CMainWindow::kAutoId);
+  Click(CMainWindow::kHelpId);
+  EXPECT_EQ(browser->Address(), QUrl("http://site.test/elsewhere"));
+  EXPECT_EQ(browsersMade_, 1);
+  Click(CMainWindow::kHomeId);
+  EXPECT_EQ(static_cast<FakeBrowser*>(
+                static_cast<CToolRelease*>(window_->Page(CMainWindow::kHomePage))->Browser())
+                ->visited,
+            std::vector<QUrl>{QUrl("http://site.test/")});
+}
+
+TEST_F(MainWindowTest, SamePageButtonDoesNothingNotEvenAsk) {
+  professional_.working = true;
+  const QString help = HelpLine();
+  Click(CMainWindow::kAutoId);
+  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_EQ(HelpLine(), help);
+  EXPECT_TRUE(professional_.working);
+}
+
+TEST_F(MainWindowTest, LeavingWorkAsksInOrderAndNoEndsTheChecks) {
+  simple_.working = avatar_.working = video_.working = true;
+  prompts_.AnswerYesNo(true);   // stop the simple recording
+  prompts_.AnswerYesNo(false);  // keep the avatar preview
+  Click(CMainWindow::kProfessionalId);
+  EXPECT_EQ(window_->PageIndex(), CMainWindow::kProfessionalPage);  // switched anyway
+  EXPECT_EQ(Questions(), (std::vector<std::string>{std::string(kSimpleWorkingQuestion),
+                                                   std::string(kAvatarWorkingQuestion)}));
+  EXPECT_FALSE(simple_.working);
+  EXPECT_TRUE(avatar_.working);
+  EXPECT_TRUE(video_.working);  // never asked after the No
+}
+
+TEST_F(MainWindowTest, VideoModeAlwaysFreesTheWebcam) {
+  simple_.working = avatar_.working = true;
+  prompts_.AnswerYesNo(false);  // keep the simple recording: the checks end here
+  Click(CMainWindow::kVideoId);
+  EXPECT_EQ(Questions(), std::vector<std::string>{std::string(kSimpleWorkingQuestion)});
+  EXPECT_TRUE(simple_.working);
+  EXPECT_FALSE(avatar_.working);
+  EXPECT_EQ(avatar_.stops, 1);
+}
+
+TEST_F(MainWindowTest, WebPagesAskNothing) {
+  simple_.working = true;
+  Click(CMainWindow::kForumId);
+  Click(CMainWindow::kReleaseId);
+  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(simple_.working);
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeDoNotClose) {
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &press);
+    EXPECT_TRUE(window_->isVisible()) << key;
+  }
+  Click(CMainWindow::kExitId);
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, DragsOnlyFromTheCaptionStrip) {
+  const QPoint start = window_->pos();
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent event(type, at, window_->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, keys);
+    QApplication::sendEvent(window_.get(), &event);
+  };
+  mouse(QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);  // on the page area
+  mouse(QEvent::MouseMove, {420, 20}, Qt::LeftButton);
+  EXPECT_EQ(window_->pos(), start);
+  mouse(QEvent::MouseButtonRelease, {420, 20}, Qt::NoButton);
+
+  mouse(QEvent::MouseButtonPress, {400, 20}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {430, 25}, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(window_->pos(), start);
+  mouse(QEvent::MouseMove, {430, 25}, Qt::LeftButton);
+  EXPECT_EQ(window_->pos(), start + QPoint(30, 5));
+  mouse(QEvent::MouseButtonRelease, {430, 25}, Qt::NoButton);
+  EXPECT_FALSE(window_->Drag().Dragging());
+}
+
+TEST_F(MainWindowTest, TrayRestoresOnLeftOrRightClick) {
+  for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context}) {
+    window_->MinimiseToTray();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(window_->InTray());
+    auto* tray = window_->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    emit tray->activated(reason);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->InTray());
+  }
+}
+
+}  // namespace
+}  // namespace mervo

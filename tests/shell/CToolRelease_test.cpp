@@ -1,0 +1,50 @@
+#include "shell/web/CToolRelease.h"
+
+#include "shell/web/WebBrowserPlugin.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QtCore/qtestsupport_core.h>
+
+namespace mervo {
+namespace {
+
+QApplication& AppSharingContexts() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return test::QtTestApp();
+}
+
+TEST(CToolRelease, MakesTheRealBrowserOnlyWhenShownAndNavigates) {
+  QApplication& app = AppSharingContexts();
+  (void)app;
+  test::TempDir dir;
+  test::WriteFile(dir.File("page.html"), "<html><body>page</body></html>");
+  const QUrl page = QUrl::fromLocalFile(QString::fromStdString(dir.File("page.html")));
+
+  CToolRelease view(nullptr, WebBrowserModuleFactory(MERVO_PROGRAM_DIR "/mervo_webengine.so"));
+  view.resize(400, 300);
+  view.Navigate(page);  // waits for the browser
+  EXPECT_EQ(view.Browser(), nullptr);
+  view.show();
+  ASSERT_NE(view.Browser(), nullptr);
+  EXPECT_EQ(view.Browser()->geometry(), view.rect());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.Browser()->Address() == page; }, 20000));
+}
+
+TEST(CToolRelease, WithoutEngineSaysSoInsteadOfShowingNothing) {
+  QApplication& app = AppSharingContexts();
+  (void)app;
+  CToolRelease view(nullptr, WebBrowserModuleFactory("/nonexistent/mervo_webengine.so"));
+  view.show();
+  EXPECT_EQ(view.Browser(), nullptr);
+  auto* label = view.findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString::fromUtf8(CToolRelease::kNoBrowserText));
+  view.Navigate(QUrl("http://site.test/"));  // harmless without a browser
+}
+
+}  // namespace
+}  // namespace mervo
