@@ -1,5 +1,7 @@
 #include "core/WavFile.h"
 
+#include "core/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -23,47 +25,66 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
 }
 
-// Headers larger than this are not WAV files this program deals with.
-constexpr size_t kMaxHeaderBytes = 64 * 1024;
+// Real files have a handful of chunks; a file made of millions of empty ones is not worth
+// walking.
+constexpr int kMaxChunks = 4096;
 
 }  // namespace
 
-std::optional<WavInfo> ParseWavHeader(const std::vector<uint8_t>& head, uint64_t fileSize,
+std::optional<WavInfo> ParseWavChunks(const WavByteSource& read, uint64_t fileSize,
                                       std::string* error) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return std::nullopt;
   };
-  if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
-      std::memcmp(head.data() + 8, "WAVE", 4) != 0)
+  uint8_t riff[12];
+  if (fileSize < sizeof riff || !read(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
     return fail("not a WAV file (no RIFF WAVE header)");
   WavInfo info;
   bool haveFormat = false;
-  size_t pos = 12;
-  while (pos + 8 <= head.size()) {
-    const uint8_t* chunk = head.data() + pos;
+  uint64_t pos = 12;
+  for (int chunks = 0; pos + 8 <= fileSize; ++chunks) {
+    if (chunks == kMaxChunks) return fail("WAV file with too many chunks");
+    uint8_t chunk[8];
+    if (!read(pos, chunk, sizeof chunk)) return fail("truncated WAV file");
     const uint32_t size = Le32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || pos + 8 + 16 > head.size()) return fail("truncated WAV format chunk");
-      info.formatTag = Le16(chunk + 8);
-      info.format.channels = Le16(chunk + 10);
-      info.format.sampleRate = Le32(chunk + 12);
-      info.format.bitsPerSample = Le16(chunk + 22);
+      uint8_t fmt[16];
+      if (size < sizeof fmt || !read(pos + 8, fmt, sizeof fmt))
+        return fail("truncated WAV format chunk");
+      info.formatTag = Le16(fmt);
+      info.format.channels = Le16(fmt + 2);
+      info.format.sampleRate = Le32(fmt + 4);
+      info.format.bitsPerSample = Le16(fmt + 14);
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return fail("WAV data before its format chunk");
-      if (info.format.channels == 0 || info.format.sampleRate == 0 ||
-          info.format.bitsPerSample == 0)
-        return fail("WAV format chunk with zero channels, rate or sample size");
+      const PcmFormat& f = info.format;
+      if (f.sampleRate == 0) return fail("WAV format chunk with a sample rate of 0");
+      const uint64_t frameBytes = uint64_t{f.channels} * (f.bitsPerSample / 8u);
+      if (frameBytes == 0 || frameBytes > 0xFFFF)
+        return fail("WAV format whose frame size (channels × bytes per sample) is not 1 … 65535");
       info.dataOffset = pos + 8;
       if (info.dataOffset > fileSize) return fail("truncated WAV file");
       info.statedDataSize = size;
       info.dataSize = std::min<uint64_t>(size, fileSize - info.dataOffset);
       return info;
     }
-    pos += 8 + size + (size & 1);  // chunks are padded to even sizes
+    pos += 8 + uint64_t{size} + (size & 1);  // chunks are padded to even sizes
   }
   return fail(haveFormat ? "WAV file without a data chunk" : "WAV file without a format chunk");
+}
+
+std::optional<WavInfo> ParseWavHeader(const std::vector<uint8_t>& head, uint64_t fileSize,
+                                      std::string* error) {
+  return ParseWavChunks(
+      [&head](uint64_t offset, uint8_t* into, size_t bytes) {
+        if (offset > head.size() || head.size() - offset < bytes) return false;
+        std::memcpy(into, head.data() + offset, bytes);
+        return true;
+      },
+      fileSize, error);
 }
 
 std::vector<uint8_t> MakeWavHeader(const PcmFormat& format, uint32_t dataSize, uint16_t fmtSize) {
@@ -90,18 +111,15 @@ WavReader::~WavReader() { Close(); }
 
 bool WavReader::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) {
-    error_ = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::fseek(file_, 0, SEEK_END);
-  const long size = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_SET);
-  std::vector<uint8_t> head(
-      std::min<size_t>(static_cast<size_t>(size < 0 ? 0 : size), kMaxHeaderBytes));
-  head.resize(std::fread(head.data(), 1, head.size(), file_));
-  const auto info = ParseWavHeader(head, static_cast<uint64_t>(size), &error_);
+  uint64_t size = 0;
+  file_ = OpenRegularFile(path, &size, &error_);
+  if (!file_) return false;
+  const auto info = ParseWavChunks(
+      [this](uint64_t offset, uint8_t* into, size_t bytes) {
+        return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+               std::fread(into, 1, bytes, file_) == bytes;
+      },
+      size, &error_);
   if (!info) {
     error_ = path + ": " + error_;
     Close();
@@ -120,7 +138,7 @@ size_t WavReader::Read(void* buffer, size_t bytes) {
 }
 
 bool WavReader::Rewind() {
-  if (!file_ || std::fseek(file_, static_cast<long>(info_.dataOffset), SEEK_SET) != 0) return false;
+  if (!file_ || fseeko(file_, static_cast<off_t>(info_.dataOffset), SEEK_SET) != 0) return false;
   left_ = info_.dataSize;
   return true;
 }

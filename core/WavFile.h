@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,18 @@ struct WavInfo {
   uint64_t statedDataSize = 0;
 };
 
-// Parses a RIFF WAVE header from the start of a file of `fileSize` bytes (the bytes given may be
-// just its first few kilobytes). Walks the chunks, so files with extra chunks before "data"
-// read too. Empty, with `error` set, for anything that is not such a file.
+// Reads `bytes` bytes at `offset` of a file into `into`; false when the file holds fewer.
+using WavByteSource = std::function<bool(uint64_t offset, uint8_t* into, size_t bytes)>;
+
+// Walks the RIFF chunks of a WAVE file of `fileSize` bytes up to "data", however large the
+// chunks before it (tags, cue lists), reading only the chunk headers and the format. Refuses a
+// format whose frame (channels × whole bytes per sample, counted wide) is empty or larger than
+// the 16-bit field a WAV header keeps it in, so no reader ever divides by a wrapped size. Empty,
+// with `error` set, for anything that is not such a file.
+std::optional<WavInfo> ParseWavChunks(const WavByteSource& read, uint64_t fileSize,
+                                      std::string* error);
+
+// ParseWavChunks over bytes in memory: the start of a file of `fileSize` bytes.
 std::optional<WavInfo> ParseWavHeader(const std::vector<uint8_t>& head, uint64_t fileSize,
                                       std::string* error);
 
@@ -49,6 +59,7 @@ class WavReader {
   WavReader(const WavReader&) = delete;
   WavReader& operator=(const WavReader&) = delete;
 
+  // Only a regular file opens: a FIFO or device is refused before anything could block on it.
   bool Open(const std::string& path);  // false with Error() set
   const WavInfo& Info() const { return info_; }
   const std::string& Error() const { return error_; }

@@ -1,5 +1,7 @@
 #include "audio/engine/WavTakeFile.h"
 
+#include "core/FileIo.h"
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +36,7 @@ bool WavTakeFile::Create(const std::string& path, const PcmFormat& format) {
 
 bool WavTakeFile::OpenForReading(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenRegularFile(path, nullptr, nullptr);
   writable_ = false;
   return file_ != nullptr;
 }

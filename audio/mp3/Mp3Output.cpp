@@ -39,9 +39,18 @@ BeConfig MakeRecordingConfig(uint32_t sampleRate, uint16_t channels) {
 }
 
 bool CanEncodeMp3(const PcmFormat& format, Prompts& prompts) {
-  if (format.bitsPerSample == 16) return true;
-  prompts.ShowMessage("Cannot record 8 bits mp3", PromptIcon::kError);
-  return false;
+  if (format.bitsPerSample != 16) {
+    prompts.ShowMessage("Cannot record 8 bits mp3", PromptIcon::kError);
+    return false;
+  }
+  constexpr uint32_t kMp3RatesHz[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+  if (std::find(std::begin(kMp3RatesHz), std::end(kMp3RatesHz), format.sampleRate) ==
+      std::end(kMp3RatesHz)) {
+    prompts.ShowMessage("Cannot encode mp3 at " + std::to_string(format.sampleRate) + " Hz",
+                        PromptIcon::kError);
+    return false;
+  }
+  return true;
 }
 
 Mp3Output::Mp3Output(Mp3EncoderLibrary& library, Prompts& prompts)

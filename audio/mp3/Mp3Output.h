@@ -18,7 +18,9 @@ class Prompts;
 // joint stereo by `channels`, original flag, info tag, no bit reservoir, the r3mix preset.
 BeConfig MakeRecordingConfig(uint32_t sampleRate, uint16_t channels);
 
-// Only 16-bit sound is encoded; anything else is told through `prompts` and gives false.
+// Only 16-bit sound at one of the sample rates MP3 itself has (8000 … 48000 Hz, nine of them) is
+// encoded: at any other rate the encoder would resample, or for 0 silently assume 44100 Hz, so
+// the MP3 would not be the take. Anything else is told through `prompts` and gives false.
 bool CanEncodeMp3(const PcmFormat& format, Prompts& prompts);
 
 // One MP3 file being written: its encoder stream, output buffer and the accumulation buffer that

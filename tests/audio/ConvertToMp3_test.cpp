@@ -128,12 +128,15 @@ TEST(ConvertToMp3, FailuresAreToldAndLeaveTheDestinationAlone) {
   };
   Mp3Conversion eightBit = ConversionOf(take, dir.File("take.wav"));
   eightBit.format.bitsPerSample = 8;
+  Mp3Conversion oddRate = ConversionOf(take, dir.File("take.wav"));
+  oddRate.format.sampleRate = 44000;
   const Case cases[] = {
       {"missing library", ConversionOf(take, dir.File("take.wav"), dir.File("no-lame.so")), out,
        {"Error loading lame_enc.DLL"}, false},
       {"library without flush", ConversionOf(take, dir.File("take.wav"), MERVO_LAME_SHIM_NO_FLUSH),
        out, {"Unable to get LAME interfaces"}, false},
       {"eight bits", eightBit, out, {"Cannot record 8 bits mp3"}, false},
+      {"rate MP3 does not have", oddRate, out, {"Cannot encode mp3 at 44000 Hz"}, false},
       {"missing take", ConversionOf(take, dir.File("none.wav")), out, {}, false},
       {"destination folder missing", ConversionOf(take, dir.File("take.wav")),
        dir.File("gone/out.mp3"), {"Error creating file " + dir.File("gone/out.mp3")}, false},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace mervo {
@@ -49,6 +51,59 @@ TEST(WavHeader, ParsesOwnAndForeignLayoutsAndRefusesTheRest) {
     EXPECT_FALSE(ParseWavHeader(bad, bad.size(), &error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Headers whose frame size does not fit the format's own 16-bit field, or is no whole byte,
+// are refused by the reader for every program, before any division by it.
+TEST(WavHeader, RefusesFrameSizesThatOverflowOrVanish) {
+  struct Case {
+    uint16_t channels;
+    uint16_t bits;
+  };
+  for (const Case c : {Case{32768, 16}, Case{65535, 16}, Case{21846, 24}, Case{2, 4},
+                       Case{1, 0}, Case{0, 16}}) {
+    std::vector<uint8_t> head = MakeWavHeader(PcmFormat{1, 44100, 16}, 4, 16);
+    head[22] = static_cast<uint8_t>(c.channels);
+    head[23] = static_cast<uint8_t>(c.channels >> 8);
+    head[34] = static_cast<uint8_t>(c.bits);
+    head[35] = static_cast<uint8_t>(c.bits >> 8);
+    head.insert(head.end(), 4, 0);
+    std::string error;
+    EXPECT_FALSE(ParseWavHeader(head, head.size(), &error)) << c.channels << " x " << c.bits;
+    EXPECT_NE(error.find("frame"), std::string::npos) << error;
+  }
+}
+
+TEST(WavFile, FindsTheDataChunkBehindLargeChunksAnywhereInTheFile) {
+  test::TempDir dir("wav chunks");
+  const PcmFormat mono{1, 8000, 16};
+  std::vector<uint8_t> bytes = MakeWavHeader(mono, 6, 16);
+  // A 100 000-byte LIST chunk between "fmt " and "data", as tagging programs write.
+  std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0xA0, 0x86, 0x01, 0};
+  list.resize(8 + 100000, 'x');
+  bytes.insert(bytes.begin() + 36, list.begin(), list.end());
+  for (uint8_t b : {1, 2, 3, 4, 5, 6}) bytes.push_back(b);
+  const std::string path = dir.File("tagged.wav");
+  test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+
+  WavReader reader;
+  ASSERT_TRUE(reader.Open(path)) << reader.Error();
+  EXPECT_EQ(reader.Info().dataOffset, 44u + list.size());
+  uint8_t data[8] = {};
+  EXPECT_EQ(reader.Read(data, sizeof data), 6u);
+  EXPECT_EQ(data[5], 6);
+}
+
+// A FIFO without a writer would block the opening for ever; only regular files are read.
+TEST(WavFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  test::TempDir dir("wav fifo");
+  const std::string fifo = dir.File("pipe.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WavReader reader;
+  EXPECT_FALSE(reader.Open(fifo));
+  EXPECT_NE(reader.Error().find("not a regular file"), std::string::npos) << reader.Error();
+  EXPECT_FALSE(reader.Open(dir.Path()));
+  EXPECT_NE(reader.Error().find("not a regular file"), std::string::npos) << reader.Error();
 }
 
 TEST(WavFile, WriterAndReaderRoundTrip) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -138,7 +140,7 @@ TEST(FxFile, BadInputLeavesTheOutputAsItWas) {
   const std::pair<const char*, const char*> cases[] = {
       {"missing.wav", "No such file"}, {"text.wav", "not a WAV file"},
       {"eight.wav", "not 16-bit PCM"}, {"slow.wav", "sample rate 800 Hz"},
-      {"cut.wav", "truncated"},        {"half.wav", "truncated"},
+      {"cut.wav", "truncated"},        {"half.wav", "not a whole number"},
   };
   for (const auto& [name, mentions] : cases) {
     std::string error;
@@ -157,6 +159,80 @@ TEST(FxFile, BadInputLeavesTheOutputAsItWas) {
       ParseFxArguments({dir.File("cut.wav"), dir.File("no/such/out.wav")}, &error);
   EXPECT_FALSE(ApplyEffectsToFile(*intoMissingFolder, &error));
   EXPECT_NE(error.find("temporary"), std::string::npos) << error;
+}
+
+// A header states a format whose frame size overflows, or data that is not whole frames: a
+// clear message, exit 1, and no temporary file left beside the output.
+TEST(FxTool, HostileHeadersAreRefusedWithoutACrashOrALeftover) {
+  test::TempDir dir("fx hostile");
+  auto patched = [&](const char* name, uint16_t channels, size_t dataBytes) {
+    std::vector<uint8_t> bytes = MakeWavHeader(PcmFormat{2, 44100, 16},
+                                               static_cast<uint32_t>(dataBytes), 16);
+    bytes[22] = static_cast<uint8_t>(channels);
+    bytes[23] = static_cast<uint8_t>(channels >> 8);
+    bytes.resize(bytes.size() + dataBytes, 1);
+    test::WriteFile(dir.File(name), std::string(bytes.begin(), bytes.end()));
+  };
+  patched("wide.wav", 32768, 4);
+  patched("widest.wav", 65535, 4);
+  patched("odd.wav", 2, 3);
+  const std::pair<const char*, const char*> cases[] = {
+      {"wide.wav", "frame"}, {"widest.wav", "frame"}, {"odd.wav", "not a whole number"}};
+  for (const auto& [name, mentions] : cases) {
+    const std::string command = std::string("'") + MERVO_FX_PATH + "' '" + dir.File(name) +
+                                "' '" + dir.File("out.wav") + "' 2>'" + dir.File("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << name << " killed the tool";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << name;
+    const std::string err = test::ReadFile(dir.File("err.txt"));
+    EXPECT_NE(err.find(mentions), std::string::npos) << name << ": " << err;
+    EXPECT_EQ(err.find("the file holds 4)"), std::string::npos) << err;
+  }
+  EXPECT_EQ(Entries(dir.Path()),
+            (std::vector<std::string>{"err.txt", "odd.wav", "wide.wav", "widest.wav"}));
+}
+
+// The output is written where it points and keeps what the user set up there: a new file follows
+// the umask, a replaced one keeps its mode, a link stays a link to the new data, and what is not
+// a regular file is refused rather than replaced.
+TEST(FxFile, OutputFollowsTheUmaskKeepsModesAndLinksAndRefusesOtherFiles) {
+  test::TempDir dir("fx modes");
+  WriteWav(dir.File("in.wav"), PcmFormat{1, 44100, 16}, Tone(441));
+  auto apply = [&](const std::string& out, std::string* error) {
+    const auto options = ParseFxArguments({dir.File("in.wav"), out, "--amplify", "3"}, error);
+    return options && ApplyEffectsToFile(*options, error);
+  };
+  auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+  };
+  std::string error;
+
+  const mode_t old = ::umask(027);
+  const bool madeNew = apply(dir.File("new.wav"), &error);
+  ::umask(old);
+  ASSERT_TRUE(madeNew) << error;
+  EXPECT_EQ(modeOf(dir.File("new.wav")), 0640u);
+
+  test::WriteFile(dir.File("shared.wav"), "old");
+  ASSERT_EQ(::chmod(dir.File("shared.wav").c_str(), 0644), 0);
+  ASSERT_TRUE(apply(dir.File("shared.wav"), &error)) << error;
+  EXPECT_EQ(modeOf(dir.File("shared.wav")), 0644u);
+  EXPECT_GT(std::filesystem::file_size(dir.File("shared.wav")), 800u);
+
+  test::WriteFile(dir.File("target.wav"), "old");
+  std::filesystem::create_symlink("target.wav", dir.File("link.wav"));
+  ASSERT_TRUE(apply(dir.File("link.wav"), &error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.wav")));
+  EXPECT_EQ(test::ReadFile(dir.File("target.wav")), test::ReadFile(dir.File("new.wav")));
+
+  ASSERT_EQ(::mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);
+  EXPECT_FALSE(apply(dir.File("pipe.wav"), &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe.wav")));
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"in.wav", "link.wav", "new.wav",
+                                                           "pipe.wav", "shared.wav",
+                                                           "target.wav"}));
 }
 
 TEST(FxTool, ExitsNonZeroWithAMessageAndWritesNothingOnBadInput) {

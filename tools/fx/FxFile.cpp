@@ -1,5 +1,6 @@
 #include "tools/fx/FxFile.h"
 
+#include "core/FileIo.h"
 #include "core/WavFile.h"
 #include "effects/CPraEffects.h"
 #include "tools/fx/FxOptions.h"
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,24 +34,18 @@ bool CheckFormat(const WavInfo& info, const std::string& path, std::string* erro
              std::to_string(kMinRateHz) + " … " + std::to_string(kMaxRateHz) + " Hz";
     return false;
   }
-  if (info.statedDataSize > info.dataSize || info.dataSize % f.BlockAlign() != 0) {
+  if (info.statedDataSize > info.dataSize) {
     *error = path + ": truncated (the header states " + std::to_string(info.statedDataSize) +
              " bytes of sound, the file holds " + std::to_string(info.dataSize) + ")";
     return false;
   }
-  return true;
-}
-
-// A unique temporary file next to `path`.
-std::string MakeTemporaryNextTo(const std::string& path, std::string* error) {
-  std::string name = path + ".XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    *error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-    return {};
+  // The reader has made sure the frame size is neither 0 nor wrapped.
+  if (info.dataSize % f.BlockAlign() != 0) {
+    *error = path + ": " + std::to_string(info.dataSize) + " bytes of sound are not a whole " +
+             "number of " + std::to_string(f.BlockAlign()) + "-byte frames";
+    return false;
   }
-  close(fd);
-  return name;
+  return true;
 }
 
 bool SyncFile(const std::string& path) {
@@ -104,15 +98,15 @@ bool Convert(const FxOptions& options, const std::string& temporary, std::string
 }  // namespace
 
 bool ApplyEffectsToFile(const FxOptions& options, std::string* error) {
-  const std::string temporary = MakeTemporaryNextTo(options.output, error);
-  if (temporary.empty()) return false;
-  if (!Convert(options, temporary, error)) {
-    std::remove(temporary.c_str());
+  const auto replacement = CreateReplacement(options.output, error);
+  if (!replacement) return false;
+  if (!Convert(options, replacement->temporary, error)) {
+    std::remove(replacement->temporary.c_str());
     return false;
   }
-  if (std::rename(temporary.c_str(), options.output.c_str()) != 0) {
+  if (std::rename(replacement->temporary.c_str(), replacement->target.c_str()) != 0) {
     *error = options.output + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
+    std::remove(replacement->temporary.c_str());
     return false;
   }
   return true;

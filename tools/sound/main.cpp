@@ -128,6 +128,13 @@ int ConvertToMp3File(const std::string& in, const std::string& out) {
     std::fprintf(stderr, "mervo-sound: %s: only mono or stereo PCM converts to MP3\n", in.c_str());
     return 1;
   }
+  // A take cut off by a crash converts with what it holds; a file holding none of its sound
+  // would give an MP3 of nothing.
+  if (info.dataSize == 0) {
+    std::fprintf(stderr, "mervo-sound: %s: holds no sound (its header states %llu bytes)\n",
+                 in.c_str(), static_cast<unsigned long long>(info.statedDataSize));
+    return 1;
+  }
   StderrPrompts prompts;
   // No engine, so no buffer set: the stage's own minimum accumulation.
   const Mp3Conversion conversion{ReadMp3EncoderLibraryName(ConfigFilePath()), info.format, 0, in};
