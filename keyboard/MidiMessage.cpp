@@ -39,4 +39,9 @@ std::string MessageHex(std::uint32_t message) {
   return out;
 }
 
+bool EndsANote(std::uint32_t message) {
+  const std::uint32_t kind = message & 0xF0;
+  return kind == 0x80 || (kind == 0x90 && ((message >> 16) & 0x7F) == 0);
+}
+
 }  // namespace klavo

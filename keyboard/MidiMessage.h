@@ -9,6 +9,8 @@ namespace klavo {
 // A short MIDI message packed as one 32-bit value, status in the lowest byte.
 std::uint32_t NoteOnMessage(int channel, int note, int velocity);
 std::uint32_t NoteOffMessage(int channel, int note);
+// True for a note-off, also when written as a note-on with velocity 0, as MIDI allows.
+bool EndsANote(std::uint32_t message);
 
 // The bytes of a short message in sending order: status, then as many data bytes as the status
 // takes (two for notes, one for program change and channel pressure).

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace klavo {
@@ -61,6 +63,8 @@ PianoWindow::PianoWindow(MidiOut& midi, PianoPrompts& prompts, QWidget* parent)
   setCentralWidget(central);
 
   BuildMenus();
+  settleTimer_.setSingleShot(true);
+  connect(&settleTimer_, &QTimer::timeout, this, &PianoWindow::SettleReleases);
   qApp->installEventFilter(this);
   SelectDevice(0);
   SelectChannel(0);
@@ -184,14 +188,32 @@ bool PianoWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* keyEvent = static_cast<QKeyEvent*>(event);
   const int index = KeyIndexForVirtualKey(VirtualKeyForQtKey(keyEvent->key()));
   if (index < 0) return false;
-  // The system repeats a held key as release-press pairs; the key is still down throughout.
-  if (!keyEvent->isAutoRepeat()) {
-    if (type == QEvent::KeyPress)
-      PressKey(index);
-    else
-      ReleaseKey(index);
-  }
+  const auto now = KeyRepeatFilter::Clock::now();
+  if (type == QEvent::KeyPress)
+    Play(repeats_.Press(index, keyEvent->timestamp(), keyEvent->isAutoRepeat(), now));
+  else
+    repeats_.Release(index, keyEvent->timestamp(), keyEvent->isAutoRepeat(), now);
+  SettleReleases();
   return true;
+}
+
+void PianoWindow::Play(const std::vector<KeyRepeatFilter::Stroke>& strokes) {
+  for (const KeyRepeatFilter::Stroke& stroke : strokes) {
+    if (stroke.down)
+      PressKey(stroke.key);
+    else
+      ReleaseKey(stroke.key);
+  }
+}
+
+// Carries out the releases that stood long enough and waits for the next one.
+void PianoWindow::SettleReleases() {
+  const auto now = KeyRepeatFilter::Clock::now();
+  Play(repeats_.Settle(now));
+  if (!repeats_.Pending()) return;
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(repeats_.NextSettle() - now);
+  settleTimer_.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
 }
 
 void PianoWindow::closeEvent(QCloseEvent* event) {
@@ -201,6 +223,8 @@ void PianoWindow::closeEvent(QCloseEvent* event) {
 
 void PianoWindow::Unload() {
   if (unloaded_) return;
+  settleTimer_.stop();
+  Play(repeats_.SettleAll());
   // A key still held would otherwise leave its note sounding on the device after Klavo is gone.
   for (int i = 0; i < kPianoKeyCount; ++i)
     if (Key(i)->Value() == 1) ReleaseKey(i);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "keyboard/KeyRepeatFilter.h"
+
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <vector>
@@ -46,6 +49,8 @@ class PianoWindow final : public QMainWindow {
   void SelectDevice(int item);
   void SelectChannel(int item);
   void AskBaseNote();
+  // True while a key's release is held back to tell it from a repeat (KeyRepeatFilter).
+  bool ReleasesPending() const { return repeats_.Pending(); }
 
  protected:
   // Keys pressed anywhere in the window reach the piano, whichever element has the focus.
@@ -56,6 +61,8 @@ class PianoWindow final : public QMainWindow {
   void BuildKeys(QWidget* board);
   void BuildMenus();
   void Send(std::uint32_t message);
+  void Play(const std::vector<KeyRepeatFilter::Stroke>& strokes);
+  void SettleReleases();
   void Unload();
 
   MidiOut& midi_;
@@ -76,6 +83,8 @@ class PianoWindow final : public QMainWindow {
   int velocity_ = kMaxVelocity;
   int baseNote_ = kStartBaseNote;
   bool unloaded_ = false;
+  KeyRepeatFilter repeats_;
+  QTimer settleTimer_;
 };
 
 }  // namespace klavo

@@ -1,5 +1,7 @@
 #include "keyboard/SynthPlayer.h"
 
+#include "keyboard/MidiMessage.h"
+
 #include <array>
 
 namespace klavo {
@@ -13,7 +15,17 @@ SynthPlayer::~SynthPlayer() {
   thread_.join();
 }
 
-bool SynthPlayer::Send(std::uint32_t message) { return queue_.Push(message); }
+bool SynthPlayer::Send(std::uint32_t message) {
+  if (queue_.Push(message)) return true;
+  if (!EndsANote(message)) return false;
+  // The sound thread empties the queue before every block, so room comes within one block,
+  // unless the sink failed and nothing sounds any more.
+  while (Running()) {
+    std::this_thread::sleep_for(kFullQueueRetry);
+    if (queue_.Push(message)) return true;
+  }
+  return false;
+}
 
 void SynthPlayer::Run() {
   std::array<std::int16_t, kBlockFrames> block;

@@ -71,11 +71,12 @@ TEST(MidiOut, MapperWithoutSynthPlaysThroughTheBuiltInSynth) {
   ASSERT_TRUE(sound.valid);
   const size_t rate = static_cast<size_t>(sound.sampleRateHz);
   // Paced like a sound card: about as long as the 0.9 s of playing (unpaced, it would hold
-  // many seconds), silent before the key, sounding, and silent again after the release.
+  // many seconds), sounding, and silent again after the release. When the first blocks were
+  // rendered against the key depends on how the machine schedules the sound thread, so the
+  // start is not checked here (PianoSynth's own tests pin the attack).
   const double seconds = static_cast<double>(sound.samples.size()) / rate;
   EXPECT_GE(seconds, 0.85);
   EXPECT_LE(seconds, 3.0);
-  EXPECT_EQ(test::Peak(sound.samples, 0, rate / 20), 0);
   EXPECT_GT(test::Peak(sound.samples, 0, sound.samples.size()), 3000);
   EXPECT_EQ(test::Peak(sound.samples, sound.samples.size() - rate / 10, sound.samples.size()), 0);
 

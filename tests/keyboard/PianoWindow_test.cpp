@@ -46,8 +46,10 @@ class PianoWindowTest : public ::testing::Test {
     window_->show();
   }
 
-  // Every message the output took since the last call, as hex lines.
+  // Every message the output took since the last call, as hex lines, once the releases the
+  // window holds back to tell a repeat from a real release have settled.
   Lines Sent() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->ReleasesPending(); }));
     Lines lines;
     const auto& sent = virtual_->Sent();
     for (size_t i = seen_; i < sent.size(); ++i) lines.push_back(MessageHex(sent[i]));
@@ -55,10 +57,21 @@ class PianoWindowTest : public ::testing::Test {
     return lines;
   }
 
-  static bool Key(QWidget* target, QEvent::Type type, int key, bool autoRepeat = false) {
+  static bool Key(QWidget* target, QEvent::Type type, int key, bool autoRepeat = false,
+                  quint64 timestamp = 0) {
     QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    event.setTimestamp(timestamp ? timestamp : ++clock_);
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
+  }
+  // What the X server sends for a held key it repeats: a release and a press with one time
+  // stamp. Qt marks them as a repeat only when it finds the press already queued; `marked`
+  // chooses which case this is.
+  void Repeat(int key, bool marked) {
+    const quint64 at = ++clock_;
+    Key(window_.get(), QEvent::KeyRelease, key, marked, at);
+    if (!marked) QTest::qWait(2);  // the press has not reached the program yet
+    Key(window_.get(), QEvent::KeyPress, key, marked, at);
   }
   void Tap(int key) {
     Key(window_.get(), QEvent::KeyPress, key);
@@ -75,6 +88,7 @@ class PianoWindowTest : public ::testing::Test {
   std::unique_ptr<MidiOut> midi_;
   std::unique_ptr<PianoWindow> window_;
   size_t seen_ = 0;
+  static inline quint64 clock_ = 1000;
 };
 
 TEST_F(PianoWindowTest, StartsOnTheMapperWithItsElements) {
@@ -103,8 +117,8 @@ TEST_F(PianoWindowTest, ZSendsNoteOnThenNoteOffWhileShownPressed) {
   Key(window_.get(), QEvent::KeyPress, Qt::Key_Z);
   EXPECT_EQ(window_->Key(0)->Value(), 1);
   Key(window_.get(), QEvent::KeyRelease, Qt::Key_Z);
-  EXPECT_EQ(window_->Key(0)->Value(), 0);
   EXPECT_EQ(Sent(), (Lines{"90 3C 7F", "80 3C 00"}));
+  EXPECT_EQ(window_->Key(0)->Value(), 0);
   // The log file has the same lines, in sending order.
   EXPECT_EQ(mervo::test::ReadFile(tmp_.File("midi.log")), "90 3C 7F\n80 3C 00\n");
 }
@@ -138,6 +152,39 @@ TEST_F(PianoWindowTest, HeldKeyRepeatingSendsOneNoteOn) {
   EXPECT_EQ(window_->Key(2)->Value(), 1);
   Key(w, QEvent::KeyRelease, Qt::Key_X);
   EXPECT_EQ(Sent(), (Lines{"90 3E 7F", "80 3E 00"}));
+}
+
+// A chord held while the last key repeats, released key by key: the repeats of C arrive unmarked
+// once another key was let go, and V held alone repeats unmarked for two seconds.
+TEST_F(PianoWindowTest, HeldChordsAndUnmarkedRepeatsGiveOneNoteOnAndOneNoteOffPerKey) {
+  QWidget* w = window_.get();
+  const int chord[] = {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D, Qt::Key_C};
+  for (int key : chord) Key(w, QEvent::KeyPress, key);
+  for (int i = 0; i < 3; ++i) Repeat(Qt::Key_C, true);
+  for (int key : {Qt::Key_Z, Qt::Key_S, Qt::Key_X, Qt::Key_D}) {
+    Key(w, QEvent::KeyRelease, key);
+    Repeat(Qt::Key_C, false);
+    Repeat(Qt::Key_C, false);
+    // A press of C that Qt no longer marks, without a release before it.
+    Key(w, QEvent::KeyPress, Qt::Key_C);
+  }
+  EXPECT_EQ(window_->Key(4)->Value(), 1);
+  Key(w, QEvent::KeyRelease, Qt::Key_C);
+  EXPECT_EQ(Sent(), (Lines{"90 3C 7F", "90 3D 7F", "90 3E 7F", "90 3F 7F", "90 40 7F", "80 3C 00",
+                           "80 3D 00", "80 3E 00", "80 3F 00", "80 40 00"}));
+
+  Key(w, QEvent::KeyPress, Qt::Key_V);
+  for (int i = 0; i < 25; ++i) Repeat(Qt::Key_V, false);
+  EXPECT_EQ(window_->Key(5)->Value(), 1);
+  Key(w, QEvent::KeyRelease, Qt::Key_V);
+  EXPECT_EQ(Sent(), (Lines{"90 41 7F", "80 41 00"}));
+
+  // A real release and a new stroke of the same key at once still play it twice.
+  Key(w, QEvent::KeyPress, Qt::Key_V);
+  Key(w, QEvent::KeyRelease, Qt::Key_V);
+  Key(w, QEvent::KeyPress, Qt::Key_V);
+  Key(w, QEvent::KeyRelease, Qt::Key_V);
+  EXPECT_EQ(Sent(), (Lines{"90 41 7F", "80 41 00", "90 41 7F", "80 41 00"}));
 }
 
 TEST_F(PianoWindowTest, KeysReachThePianoWhereverTheFocusIs) {
