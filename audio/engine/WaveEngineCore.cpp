@@ -99,6 +99,10 @@ void WaveEngineCore::OnWaveNotice(WaveNotice notice, WaveHeader* header) {
     case WaveNotice::kCaptureData:
       HandleCaptureData(header);
       break;
+    case WaveNotice::kCaptureFailed:
+    case WaveNotice::kOutputFailed:
+      HandleDeviceFailure(notice == WaveNotice::kCaptureFailed);
+      break;
   }
   if (owner_) owner_->RecordNotify(notice);
 }
@@ -143,6 +147,15 @@ void WaveEngineCore::HandleCaptureData(WaveHeader* header) {
     return;
   }
   DrawDisplayBlock(perChannel);
+}
+
+void WaveEngineCore::HandleDeviceFailure(bool capture) {
+  // A device closed since the failure, or one of a take that already ended, needs nothing more.
+  if (capture ? !capture_ : !output_) return;
+  ShowWaveError(kWaveError, capture ? "waveIn device stopped" : "waveOut device stopped");
+  // The take ends as if the user stopped it: the buffers come back, what was written is kept
+  // and the device closes.
+  if (capture ? hooks_.CaptureRunning() : hooks_.PlaybackRunning()) hooks_.StopCurrent();
 }
 
 void WaveEngineCore::DrainCaptureBuffer() {

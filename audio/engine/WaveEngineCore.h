@@ -71,7 +71,8 @@ class WaveEngineHooks {
 // outlive the engine.
 //
 // Every failing device call is shown as one OK box "WAVEIN:%x:%s %s" (code in hex, the
-// device's text for it, the operation), through the Prompts the engine was made with.
+// device's text for it, the operation), through the Prompts the engine was made with; so is a
+// device that stops working during a take, which then ends as if stopped.
 class WaveEngineCore final : public WaveNoticeSink {
  public:
   static constexpr std::chrono::milliseconds kCloseDelay{1000};
@@ -174,6 +175,8 @@ class WaveEngineCore final : public WaveNoticeSink {
 
  private:
   void HandleCaptureData(WaveHeader* header);
+  // The device stopped working: the error box, then the engine stops what it was doing.
+  void HandleDeviceFailure(bool capture);
   // A buffer that came back while capture is not running: it stays home; the last one closes
   // the device unless capture is paused.
   void DrainCaptureBuffer();

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 class QSocketNotifier;
 
@@ -27,19 +29,25 @@ class WaveNoticeChannel final : public QObject {
   // kMaxQueuedBuffers buffers counting those whose notice is still in the channel.
   static constexpr size_t kMaxQueuedBuffers = 64;
 
-  explicit WaveNoticeChannel(WaveNoticeSink* sink);
+  // Null when the wake-up descriptor cannot be made: the channel could never deliver, so the
+  // device must not open.
+  static WaveNoticeChannel* Create(WaveNoticeSink* sink);
   ~WaveNoticeChannel() override;
 
-  // From the sending thread; never allocates or locks. False when full, which the buffer limit
-  // above rules out.
-  bool Send(WaveNotice notice, WaveHeader* header);
+  // From the sending thread; never allocates or locks while the ring has room, which the buffer
+  // limit above ensures as long as the owner's thread delivers. Should it not (an owner that
+  // restarts a failing device again and again without returning to its event loop), the notice
+  // goes to an overflow list behind the ring: a notice is never lost.
+  void Send(WaveNotice notice, WaveHeader* header);
   // Notices sent and not yet delivered.
   size_t Pending() const;
   // The device is gone: deliver the rest, then delete the channel.
   void Release();
 
  private:
+  explicit WaveNoticeChannel(WaveNoticeSink* sink, int wakeFd);
   void Deliver();
+  void Wake();
 
   struct Item {
     WaveNotice notice;
@@ -54,6 +62,10 @@ class WaveNoticeChannel final : public QObject {
   // never overwrites an item before it was read.
   std::atomic<size_t> head_{0};
   std::atomic<size_t> tail_{0};
+  // While it holds anything, every notice goes there, behind those in the ring.
+  std::mutex overflowMutex_;
+  std::deque<Item> overflow_;
+  std::atomic<size_t> overflowSize_{0};
   UniqueFd wakeFd_;
   QSocketNotifier* notifier_ = nullptr;
   bool delivering_ = false;

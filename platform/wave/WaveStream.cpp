@@ -2,10 +2,21 @@
 
 namespace mervo {
 
+WaveResult WaveStream::Open(Direction direction, std::unique_ptr<PcmPort> port,
+                            const PcmFormat& format, WaveNoticeSink* sink,
+                            std::unique_ptr<WaveStream>* stream) {
+  WaveNoticeChannel* channel = nullptr;
+  if (sink) {
+    channel = WaveNoticeChannel::Create(sink);
+    if (!channel) return kWaveNoMemory;
+  }
+  stream->reset(new WaveStream(direction, std::move(port), format, channel));
+  return kWaveOk;
+}
+
 WaveStream::WaveStream(Direction direction, std::unique_ptr<PcmPort> port,
-                       const PcmFormat& format, WaveNoticeSink* sink)
-    : direction_(direction), port_(std::move(port)), format_(format) {
-  if (sink) channel_ = new WaveNoticeChannel(sink);
+                       const PcmFormat& format, WaveNoticeChannel* channel)
+    : direction_(direction), port_(std::move(port)), format_(format), channel_(channel) {
   running_ = !IsCapture();
   Notify(IsCapture() ? WaveNotice::kCaptureOpen : WaveNotice::kOutputOpen, nullptr);
   thread_ = std::thread([this] { Run(); });
@@ -111,6 +122,11 @@ void WaveStream::Notify(WaveNotice notice, WaveHeader* header) {
   if (channel_) channel_->Send(notice, header);
 }
 
+void WaveStream::Fail() {
+  failed_ = true;
+  Notify(IsCapture() ? WaveNotice::kCaptureFailed : WaveNotice::kOutputFailed, nullptr);
+}
+
 void WaveStream::Run() {
   const size_t blockBytes = format_.BlockAlign() ? format_.BlockAlign() : 1;
   bool active = false;
@@ -163,7 +179,7 @@ void WaveStream::Run() {
     if (!active) {
       active = port_->Start();
       if (!active) {
-        failed_ = true;
+        Fail();
         continue;
       }
     }
@@ -179,8 +195,8 @@ void WaveStream::Run() {
     const long moved = port_->Transfer(data, bytes);
     lock.lock();
     if (moved < 0) {
-      failed_ = true;
       halt();
+      Fail();
       continue;
     }
     frontFilled_ += static_cast<size_t>(moved);

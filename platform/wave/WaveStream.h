@@ -19,9 +19,11 @@ class WaveStream final : public WaveInDevice, public WaveOutDevice {
  public:
   enum class Direction { kCapture, kOutput };
 
-  // Sends the open notice and starts the device thread. `sink` may be null.
-  WaveStream(Direction direction, std::unique_ptr<PcmPort> port, const PcmFormat& format,
-             WaveNoticeSink* sink);
+  // Opens a device over `port`: sends the open notice and starts the device thread. `sink` may
+  // be null. kWaveNoMemory, and no device, when no notice channel can be made for the sink.
+  static WaveResult Open(Direction direction, std::unique_ptr<PcmPort> port,
+                         const PcmFormat& format, WaveNoticeSink* sink,
+                         std::unique_ptr<WaveStream>* stream);
   // A device destroyed while open stops without a close notice; buffers still queued are
   // abandoned to their owner.
   ~WaveStream() override;
@@ -42,6 +44,9 @@ class WaveStream final : public WaveInDevice, public WaveOutDevice {
   WaveResult Restart() override;
 
  private:
+  WaveStream(Direction direction, std::unique_ptr<PcmPort> port, const PcmFormat& format,
+             WaveNoticeChannel* channel);
+
   enum class Command { kNone, kRun, kHalt, kStopCapture, kReset, kQuit };
 
   WaveResult Queue(WaveHeader* header, Direction direction);
@@ -49,6 +54,8 @@ class WaveStream final : public WaveInDevice, public WaveOutDevice {
   void Run();
   void ReturnFront(std::unique_lock<std::mutex>& lock);
   void Notify(WaveNotice notice, WaveHeader* header);
+  // The port failed: no transfer until the next start or restart, and the owner is told.
+  void Fail();
   bool IsCapture() const { return direction_ == Direction::kCapture; }
 
   const Direction direction_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,20 +35,41 @@ enum class WaveNotice : uint32_t {
   kCaptureOpen = 958,
   kCaptureClose = 959,
   kCaptureData = 960,
+  // The device stopped working (its start or a transfer failed for good). It keeps the buffers
+  // it holds until a reset returns them; the owner ends the take with what it has.
+  kOutputFailed = 961,
+  kCaptureFailed = 962,
 };
 
 // One buffer handed to a device. The owner keeps the header and its data; between queueing and
-// the done or data notice the device holds them and the owner must not touch either.
+// the done or data notice the device holds them and the owner must not touch either. The flags
+// are the one field both sides read while the device holds the buffer (the owner asks whether a
+// buffer is queued), so they are atomic; a header is copied only while no device holds it.
 struct WaveHeader {
   static constexpr uint32_t kDone = 0x1;
   static constexpr uint32_t kPrepared = 0x2;
   static constexpr uint32_t kInQueue = 0x10;
 
+  WaveHeader() = default;
+  WaveHeader(uint8_t* data, uint32_t bufferLength, uint32_t bytesRecorded, uintptr_t user,
+             uint32_t flags)
+      : data(data), bufferLength(bufferLength), bytesRecorded(bytesRecorded), user(user),
+        flags(flags) {}
+  WaveHeader(const WaveHeader& other) { *this = other; }
+  WaveHeader& operator=(const WaveHeader& other) {
+    data = other.data;
+    bufferLength = other.bufferLength;
+    bytesRecorded = other.bytesRecorded;
+    user = other.user;
+    flags.store(other.flags.load());
+    return *this;
+  }
+
   uint8_t* data = nullptr;
   uint32_t bufferLength = 0;   // bytes of `data`
   uint32_t bytesRecorded = 0;  // capture: bytes filled
   uintptr_t user = 0;          // the owner's value, handed back untouched
-  uint32_t flags = 0;
+  std::atomic<uint32_t> flags{0};
 };
 
 }  // namespace mervo

@@ -2,7 +2,9 @@
 // that records into memory and plays from memory.
 #include "audio/engine/WaveEngineCore.h"
 #include "audio/engine/WavTakeFile.h"
+#include "platform/FailingPort.h"
 #include "platform/mixer/MixerFactory.h"
+#include "platform/wave/WaveStream.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
 #include "support/EngineTestSupport.h"
 #include "support/ScriptedPrompts.h"
@@ -277,6 +279,53 @@ TEST_F(EngineCoreTest, InitRefusesADeviceOutOfRange) {
   EXPECT_FALSE(core.AcceptsDevice(-2));
   EXPECT_TRUE(core.AcceptsDevice(0));
   EXPECT_EQ(prompts_.Messages(), (std::vector<std::string>{"Error audio device", "Error audio device"}));
+}
+
+// One card whose capture moves `goodTransfers` blocks and then stops working.
+class FailingCaptureSystem final : public WaveSystem {
+ public:
+  explicit FailingCaptureSystem(int goodTransfers) : goodTransfers_(goodTransfers) {}
+  int CaptureDeviceCount() override { return 1; }
+  int OutputDeviceCount() override { return 1; }
+  bool CaptureDeviceName(int index, std::string* name) override {
+    *name = "Failing card";
+    return index == -1 || index == 0;
+  }
+  bool OutputDeviceName(int index, std::string* name) override {
+    return CaptureDeviceName(index, name);
+  }
+  WaveResult OpenCapture(int, const PcmFormat& format, WaveNoticeSink* sink,
+                         std::unique_ptr<WaveInDevice>* device) override {
+    std::unique_ptr<WaveStream> stream;
+    const WaveResult r =
+        WaveStream::Open(WaveStream::Direction::kCapture,
+                         std::make_unique<test::FailingPort>(goodTransfers_, false), format, sink,
+                         &stream);
+    *device = std::move(stream);
+    return r;
+  }
+  WaveResult OpenOutput(int, const PcmFormat&, WaveNoticeSink*,
+                        std::unique_ptr<WaveOutDevice>*) override {
+    return kWaveBadDeviceId;
+  }
+
+ private:
+  const int goodTransfers_;
+};
+
+// A device that stops working mid-take is told in the engine's box, and the take ends with what
+// had been captured, its device closed.
+TEST_F(EngineCoreTest, ADeviceThatStopsMidTakeIsToldAndTheTakeEndsWithWhatWasWritten) {
+  FailingCaptureSystem waves(5);
+  MemoryEngine engine(waves, *mixers_, prompts_);
+  ASSERT_TRUE(engine.Init());
+  ASSERT_TRUE(engine.Record({1, 44100, 16}));
+  ASSERT_TRUE(PumpUntil([&] { return engine.closes == 1; }, 5000));
+  ASSERT_EQ(prompts_.Messages().size(), 1u);
+  EXPECT_EQ(prompts_.Messages()[0].rfind("WAVEIN:1:", 0), 0u) << prompts_.Messages()[0];
+  EXPECT_FALSE(engine.Core().HasCaptureDevice());
+  EXPECT_EQ(engine.Core().OutstandingBuffers(), 0);
+  EXPECT_EQ(engine.captured, std::string(5 * 4096, '\x11'));
 }
 
 }  // namespace

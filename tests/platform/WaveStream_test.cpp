@@ -1,9 +1,16 @@
+#include "FailingPort.h"
 #include "NoticeRecorder.h"
+#include "platform/wave/WaveNoticeChannel.h"
+#include "platform/wave/WaveStream.h"
 #include "platform/wave/virtual/VirtualWaveSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace mervo {
@@ -30,6 +37,13 @@ void QueueAll(WaveInDevice& device, BufferSet& buffers) {
     ASSERT_EQ(device.Prepare(&h), kWaveOk);
     ASSERT_EQ(device.AddBuffer(&h), kWaveOk);
   }
+}
+
+std::unique_ptr<WaveStream> OpenStream(WaveStream::Direction direction,
+                                       std::unique_ptr<PcmPort> port, WaveNoticeSink* sink) {
+  std::unique_ptr<WaveStream> stream;
+  EXPECT_EQ(WaveStream::Open(direction, std::move(port), kMono16, sink, &stream), kWaveOk);
+  return stream;
 }
 
 class WaveStreamTest : public ::testing::Test {
@@ -268,6 +282,107 @@ TEST_F(WaveStreamTest, PacedCaptureCountsWhatALateProgramLost) {
   EXPECT_GE(device->LostFrames(), 44100u * 280 / 1000);
   EXPECT_LE(device->LostFrames(), 44100u * 600 / 1000);
   device->Close();
+}
+
+// A device whose start or transfer fails tells its owner once, and keeps the buffers it holds
+// until a reset returns them, so the owner can end the take with what it has.
+TEST_F(WaveStreamTest, ADeviceThatFailsSaysSoAndKeepsItsBuffersForTheReset) {
+  for (const bool capture : {true, false}) {
+    for (const bool startFails : {false, true}) {
+      SCOPED_TRACE(std::string(capture ? "capture" : "output") +
+                   (startFails ? ", start fails" : ", transfer fails"));
+      NoticeRecorder sink;
+      auto stream = OpenStream(capture ? WaveStream::Direction::kCapture
+                                       : WaveStream::Direction::kOutput,
+                               std::make_unique<test::FailingPort>(2, startFails), &sink);
+      ASSERT_TRUE(stream);
+      BufferSet buffers(4, 400);
+      for (auto& h : buffers.headers) {
+        ASSERT_EQ(stream->Prepare(&h), kWaveOk);
+        ASSERT_EQ(capture ? stream->AddBuffer(&h) : stream->Write(&h), kWaveOk);
+      }
+      if (capture) {
+        ASSERT_EQ(stream->Start(), kWaveOk);
+      }
+      const WaveNotice failed = capture ? WaveNotice::kCaptureFailed : WaveNotice::kOutputFailed;
+      const WaveNotice done = capture ? WaveNotice::kCaptureData : WaveNotice::kOutputDone;
+      ASSERT_TRUE(PumpUntil([&] { return sink.Count(failed) == 1; }));
+      EXPECT_EQ(sink.Count(done), startFails ? 0u : 2u);
+      EXPECT_EQ(stream->Close(), kWaveStillPlaying);
+      ASSERT_EQ(stream->Reset(), kWaveOk);
+      ASSERT_EQ(stream->Close(), kWaveOk);
+      const WaveNotice close = capture ? WaveNotice::kCaptureClose : WaveNotice::kOutputClose;
+      ASSERT_TRUE(PumpUntil([&] { return sink.Count(close) == 1; }));
+      EXPECT_EQ(sink.Count(done), 4u);
+      EXPECT_EQ(sink.Count(failed), 1u);
+    }
+  }
+}
+
+// The channel never loses a notice: past its ring it keeps them in order all the same.
+TEST_F(WaveStreamTest, TheNoticeChannelKeepsEveryNoticeBeyondItsRing) {
+  NoticeRecorder sink;
+  WaveNoticeChannel* channel = WaveNoticeChannel::Create(&sink);
+  ASSERT_NE(channel, nullptr);
+  std::vector<WaveHeader> headers(3 * WaveNoticeChannel::kMaxQueuedBuffers);
+  for (size_t i = 0; i < headers.size(); ++i) {
+    channel->Send(WaveNotice::kOutputDone, &headers[i]);
+    // Delivery starts while the sender goes on, as it does with a device thread.
+    if (i == headers.size() / 2) QCoreApplication::processEvents();
+  }
+  channel->Release();
+  ASSERT_TRUE(PumpUntil([&] { return sink.All().size() == headers.size(); }));
+  for (size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(sink.All()[i].header, &headers[i]) << i;
+}
+
+// Runs in a child process with no descriptor left: exits with 0 when opening a device failed
+// with a code and left no device behind.
+[[noreturn]] void OpenWithoutFreeDescriptors() {
+  const int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  VirtualWaveSystem waves({"silence", "", false});
+  NoticeRecorder sink;
+  std::unique_ptr<WaveInDevice> device;
+  const WaveResult result = waves.OpenCapture(0, kMono16, &sink, &device);
+  std::_Exit(result == kWaveNoMemory && !device ? 0 : 1);
+}
+
+// Without a descriptor for its wake-up the device could never deliver a notice: it does not open.
+TEST_F(WaveStreamTest, OpeningFailsWhenNoNoticeChannelCanBeMade) {
+  EXPECT_EXIT(OpenWithoutFreeDescriptors(), testing::ExitedWithCode(0), "");
+}
+
+// Buffers that a reset returned are queued again before their notices arrive, over and over,
+// while the device thread moves them: each buffer accepted comes back exactly once. Run under
+// ThreadSanitizer this also checks that the owner and the device thread share the headers'
+// flags safely.
+TEST_F(WaveStreamTest, PauseRestartAndResetWithBuffersQueuedAgainBeforeTheirNotices) {
+  VirtualWaveSystem waves({"silence", "", false});
+  NoticeRecorder sink;
+  std::unique_ptr<WaveOutDevice> device;
+  ASSERT_EQ(waves.OpenOutput(0, kMono16, &sink, &device), kWaveOk);
+  BufferSet buffers(8, 256);
+  size_t accepted = 0;
+  for (int round = 0; round < 300; ++round) {
+    for (auto& h : buffers.headers) {
+      if (device->Prepare(&h) != kWaveOk) continue;
+      if (device->Write(&h) == kWaveOk) ++accepted;
+    }
+    // Paused every third round, reset every second, restarted after the pause.
+    const bool pause = round % 3 == 0;
+    EXPECT_EQ(pause ? device->Pause() : kWaveOk, kWaveOk);
+    EXPECT_EQ(round % 2 == 0 ? device->Reset() : kWaveOk, kWaveOk);
+    EXPECT_EQ(pause ? device->Restart() : kWaveOk, kWaveOk);
+    if (round % 7 == 0) QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(device->Reset(), kWaveOk);
+  ASSERT_EQ(device->Close(), kWaveOk);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kOutputClose) == 1; }));
+  EXPECT_GT(accepted, 300u);
+  EXPECT_EQ(sink.Count(WaveNotice::kOutputDone), accepted);
+  EXPECT_EQ(sink.All().back().notice, WaveNotice::kOutputClose);
 }
 
 }  // namespace

@@ -50,9 +50,15 @@ void FilePlayer::OnWaveNotice(WaveNotice notice, WaveHeader* header) {
     done_(error_.empty());
     return;
   }
+  if (notice == WaveNotice::kOutputFailed) {
+    // Every buffer comes back; none is queued again.
+    error_ = "the output device stopped working";
+    device_->Reset();
+    return;
+  }
   if (notice != WaveNotice::kOutputDone) return;
   --outstanding_;
-  if (!Queue(header) && outstanding_ == 0) {
+  if ((!error_.empty() || !Queue(header)) && outstanding_ == 0) {
     device_->Close();
     device_.reset();
   }

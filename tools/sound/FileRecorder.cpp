@@ -44,6 +44,12 @@ void FileRecorder::OnWaveNotice(WaveNotice notice, WaveHeader* header) {
     done_(ok);
     return;
   }
+  if (notice == WaveNotice::kCaptureFailed) {
+    failed_ = true;
+    error_ = "the capture device stopped working";
+    if (!stopping_) Finish();
+    return;
+  }
   if (notice != WaveNotice::kCaptureData) return;
   --outstanding_;
   if (!stopping_) {

@@ -65,9 +65,11 @@ WaveResult AlsaWaveSystem::OpenCapture(int index, const PcmFormat& format, WaveN
   std::unique_ptr<AlsaPcmPort> port;
   const WaveResult result = AlsaPcmPort::Open(found->pcmName, true, format, found->mixerId, &port);
   if (result != kWaveOk) return result;
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kCapture, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult opened =
+      WaveStream::Open(WaveStream::Direction::kCapture, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return opened;
 }
 
 WaveResult AlsaWaveSystem::OpenOutput(int index, const PcmFormat& format, WaveNoticeSink* sink,
@@ -78,9 +80,11 @@ WaveResult AlsaWaveSystem::OpenOutput(int index, const PcmFormat& format, WaveNo
   const WaveResult result =
       AlsaPcmPort::Open(found->pcmName, false, format, found->mixerId, &port);
   if (result != kWaveOk) return result;
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kOutput, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult opened =
+      WaveStream::Open(WaveStream::Direction::kOutput, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return opened;
 }
 
 }  // namespace mervo

@@ -34,9 +34,11 @@ WaveResult VirtualWaveSystem::OpenCapture(int index, const PcmFormat& format,
   auto source = std::make_unique<SignalSource>();
   if (!source->Configure(config_.input, format, &lastError_)) return kWaveError;
   auto port = std::make_unique<VirtualPort>(format, config_.paced, std::move(source), nullptr);
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kCapture, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult result =
+      WaveStream::Open(WaveStream::Direction::kCapture, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return result;
 }
 
 WaveResult VirtualWaveSystem::OpenOutput(int index, const PcmFormat& format, WaveNoticeSink* sink,
@@ -52,9 +54,11 @@ WaveResult VirtualWaveSystem::OpenOutput(int index, const PcmFormat& format, Wav
     }
   }
   auto port = std::make_unique<VirtualPort>(format, config_.paced, nullptr, std::move(writer));
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kOutput, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult result =
+      WaveStream::Open(WaveStream::Direction::kOutput, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return result;
 }
 
 }  // namespace mervo
