@@ -113,9 +113,13 @@ void CPraEffects::RecomputePhaseShift() {
 }
 
 double CPraEffects::BandwidthOctaves(int32_t sampleRate) {
-  // The product is taken in single precision, as the stored takes were made with it.
+  // The product and its natural logarithm are both taken in single precision (std::log of a
+  // float is the float overload); only the logarithm is widened before the quarter. The stored
+  // takes were made this way, and an independent reference computing it so agrees with the
+  // chain's output sample for sample, where a double logarithm does not.
   const float span = static_cast<float>(sampleRate / 3) * 0.0125f;
-  return std::log(span) * 0.25;
+  const float logSpan = std::log(span);
+  return static_cast<double>(logSpan) * 0.25;
 }
 
 double CPraEffects::BandCentreHz(int band, int32_t sampleRate) {

@@ -6,13 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 
 namespace mervo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr Milliseconds::rep kLongestPollMs = std::numeric_limits<int>::max();
 
 Milliseconds Remaining(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
@@ -47,12 +51,18 @@ WaitResult WaitForFd(int fd, bool forWriting, Milliseconds timeout, int wakeFd) 
   for (;;) {
     pollfd fds[2] = {{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0},
                      {wakeFd, POLLIN, 0}};
-    const int count = ::poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(Remaining(deadline).count()));
+    // poll takes an int of milliseconds (about 24 days); longer waits take several calls.
+    const Milliseconds left = Remaining(deadline);
+    const int step = static_cast<int>(std::min<Milliseconds::rep>(left.count(), kLongestPollMs));
+    const int count = ::poll(fds, wakeFd >= 0 ? 2 : 1, step);
     if (count < 0) {
       if (errno == EINTR) continue;
       return WaitResult::kFailed;
     }
-    if (count == 0) return WaitResult::kTimedOut;
+    if (count == 0) {
+      if (left.count() > kLongestPollMs) continue;
+      return WaitResult::kTimedOut;
+    }
     if (wakeFd >= 0 && (fds[1].revents & POLLIN)) return WaitResult::kWoken;
     // Errors and hang-ups count as ready: the following call reports them.
     return WaitResult::kReady;

@@ -3,9 +3,11 @@
 #include "PaintProbe.h"
 #include "shell/CMainWindow.h"
 #include "shell/CMervoTapeApp.h"
+#include "shell/web/WebBrowserPlugin.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  mervo::AllowWebEngineAsRoot();
   QApplication app(argc, argv);
   mervo::CMervoTapeApp mervoTape(MERVO_PROGRAM_DIR);
   mervoTape.Start();

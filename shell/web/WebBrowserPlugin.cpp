@@ -10,14 +10,12 @@ namespace {
 
 using CreateFunction = WebBrowser* (*)(QWidget*);
 
-// Chromium refuses to run its sandbox as root; the program then runs it without one, and only
-// then, and never overrides what the user set.
-void AllowEngineAsRoot() {
+}  // namespace
+
+void AllowWebEngineAsRoot() {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
-
-}  // namespace
 
 WebBrowserFactory WebBrowserModuleFactory(std::string modulePath) {
   struct Module {
@@ -29,7 +27,6 @@ WebBrowserFactory WebBrowserModuleFactory(std::string modulePath) {
   return [module](QWidget* parent) -> WebBrowser* {
     if (!module->tried) {
       module->tried = true;
-      AllowEngineAsRoot();
       // The module stays loaded for the life of the process: its widgets may live until exit.
       QLibrary library(QString::fromStdString(module->path));
       library.setLoadHints(QLibrary::PreventUnloadHint);

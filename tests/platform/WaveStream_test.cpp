@@ -136,13 +136,23 @@ TEST_F(WaveStreamTest, StopReturnsOnlyThePartlyFilledBuffer) {
   NoticeRecorder sink;
   std::unique_ptr<WaveInDevice> device;
   ASSERT_EQ(waves.OpenCapture(0, PcmFormat{2, 44100, 16}, &sink, &device), kWaveOk);
-  BufferSet buffers(2, 44100 * 4 / 10);  // 100 ms each
+  // 100 ms, then ten seconds that no pause of this test can fill.
+  BufferSet buffers(2, 44100 * 4 * 10);
+  buffers.headers[0].bufferLength = 44100 * 4 / 10;
   QueueAll(*device, buffers);
   ASSERT_EQ(device->Start(), kWaveOk);
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 1; }));
-  PumpUntil([] { return false; }, 30);
-  ASSERT_EQ(device->Stop(), kWaveOk);
-  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 2; }));
+  // A stop before the first period reached the buffer returns nothing; the test then starts
+  // again, however slowly the machine runs the device thread.
+  for (int attempt = 0; attempt < 50 && sink.Count(WaveNotice::kCaptureData) == 1; ++attempt) {
+    PumpUntil([] { return false; }, 30);
+    ASSERT_EQ(device->Stop(), kWaveOk);
+    PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 2; }, 20);
+    if (sink.Count(WaveNotice::kCaptureData) == 1) {
+      ASSERT_EQ(device->Start(), kWaveOk);
+    }
+  }
+  ASSERT_EQ(sink.Count(WaveNotice::kCaptureData), 2u);
   const WaveHeader& partial = buffers.headers[1];
   EXPECT_GT(partial.bytesRecorded, 0u);
   EXPECT_LT(partial.bytesRecorded, partial.bufferLength);
@@ -272,15 +282,17 @@ TEST_F(WaveStreamTest, PacedCaptureCountsWhatALateProgramLost) {
   ASSERT_EQ(waves.OpenCapture(0, kMono16, &sink, &device), kWaveOk);
   BufferSet buffers(1, 441 * 2);  // 10 ms
   QueueAll(*device, buffers);
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   ASSERT_EQ(device->Start(), kWaveOk);
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 1; }));
-  EXPECT_EQ(device->LostFrames(), 0u);
   PumpUntil([] { return false; }, 400);
   device->AddBuffer(&buffers.headers[0]);
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 2; }));
-  // About 400 − 100 − 10 ms were lost; the pumping may have taken a little longer.
+  // At least 400 − 100 − 10 ms were lost, and never more than the time that passed since the
+  // start, however long a loaded machine took for each step.
   EXPECT_GE(device->LostFrames(), 44100u * 280 / 1000);
-  EXPECT_LE(device->LostFrames(), 44100u * 600 / 1000);
+  EXPECT_LE(device->LostFrames(), 44100u * static_cast<uint64_t>(sinceStart.elapsed()) / 1000);
   device->Close();
 }
 

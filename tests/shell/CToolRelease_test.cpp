@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+
+#include <unistd.h>
 #include <QtCore/qtestsupport_core.h>
 
 namespace mervo {
@@ -18,6 +20,7 @@ QApplication& AppSharingContexts() {
 }
 
 TEST(CToolRelease, MakesTheRealBrowserOnlyWhenShownAndNavigates) {
+  AllowWebEngineAsRoot();
   QApplication& app = AppSharingContexts();
   (void)app;
   test::TempDir dir;
@@ -32,6 +35,23 @@ TEST(CToolRelease, MakesTheRealBrowserOnlyWhenShownAndNavigates) {
   ASSERT_NE(view.Browser(), nullptr);
   EXPECT_EQ(view.Browser()->geometry(), view.rect());
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.Browser()->Address() == page; }, 20000));
+}
+
+// The environment is arranged once in main, before any thread that may read it runs; loading
+// the module later leaves it alone. A user's own setting is kept.
+TEST(WebBrowserPlugin, TheSandboxSettingIsMadeUpFrontAndLoadingTheModuleLeavesTheEnvironment) {
+  if (geteuid() != 0) GTEST_SKIP() << "the sandbox is only turned off for root";
+  QApplication& app = AppSharingContexts();
+  (void)app;
+  qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  QWidget parent;
+  EXPECT_EQ(WebBrowserModuleFactory("/nonexistent/mervo_webengine.so")(&parent), nullptr);
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+  AllowWebEngineAsRoot();
+  EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "0");
+  AllowWebEngineAsRoot();
+  EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "0");
 }
 
 TEST(CToolRelease, WithoutEngineSaysSoInsteadOfShowingNothing) {
