@@ -85,6 +85,9 @@ std::optional<size_t> IniDocument::FindKey(size_t header, std::string_view key) 
 
 std::optional<std::string> IniDocument::Value(std::string_view section,
                                               std::string_view key) const {
+  // Names in the file are read trimmed, so the names asked for are too.
+  section = Trim(section);
+  key = Trim(key);
   const auto header = FindSection(section);
   if (!header) return std::nullopt;
   const auto at = FindKey(*header, key);
@@ -94,13 +97,18 @@ std::optional<std::string> IniDocument::Value(std::string_view section,
 }
 
 bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
-    return false;
   const auto gbkSection = Utf8ToGbk(section);
   const auto gbkKey = Utf8ToGbk(key);
   const auto gbkValue = Utf8ToGbk(value);
   if (!gbkSection || !gbkKey || !gbkValue) return false;
+  // What would not read back as written: a "]" ending the header early (also as the second
+  // byte of a GBK character), a "=" in a key, a key line that reads as a section header.
+  if (gbkSection->find(']') != std::string::npos || gbkKey->find('=') != std::string::npos ||
+      gbkKey->starts_with('['))
+    return false;
 
   const auto header = FindSection(section);
   if (!header) {

@@ -59,6 +59,8 @@ ALLOWED = {
                  "pages", "shell", "server", "keyboard", "tools"],
     "bench":    ["core", "ui", "skin", "platform", "effects", "mixer", "audio", "net", "views",
                  "pages", "shell", "server", "keyboard", "tools", "tests"],
+    "fuzz":     ["core", "ui", "skin", "platform", "effects", "mixer", "audio", "net", "views",
+                 "pages", "shell", "server", "keyboard", "tools", "tests"],
 }
 
 # Folder names below platform/ that hold one backend's code.

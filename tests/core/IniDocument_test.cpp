@@ -78,7 +78,22 @@ TEST(IniDocument, TextThatWouldBreakTheFileIsRefused) {
   EXPECT_FALSE(doc.SetValue("Mervo", "a", "\xF0\x9F\x98\x80"));
   EXPECT_FALSE(doc.SetValue("Me]rvo", "a", "1"));
   EXPECT_FALSE(doc.SetValue("Mervo", "a=b", "1"));
+  // A key that reads back as a section header, and a section whose GBK bytes hold the "]" that
+  // would end its header early (乚 is 81 5D).
+  EXPECT_FALSE(doc.SetValue("Mervo", "[Proxy", "1"));
+  EXPECT_FALSE(doc.SetValue("乚", "a", "1"));
   EXPECT_EQ(doc.ToBytes(), before);
+}
+
+// Found by fuzzing: names are compared trimmed in the file, so a name given with spaces around it
+// is the same name, and a value set under it reads back.
+TEST(IniDocument, NamesWithSpacesAroundThemAreTheTrimmedNames) {
+  auto doc = IniDocument::FromBytes("[Mervo]\na=1\n");
+  ASSERT_TRUE(doc.SetValue(" no ", " Key ", "30"));
+  EXPECT_EQ(doc.Value(" no ", " Key "), "30");
+  EXPECT_EQ(doc.Value("no", "Key"), "30");
+  ASSERT_TRUE(doc.SetValue("Mervo ", "a", "2"));
+  EXPECT_EQ(doc.ToBytes(), "[Mervo]\na=2\n[no]\nKey=30\n");
 }
 
 TEST(IniDocument, BinaryGarbageNeitherCrashesNorGetsLost) {
