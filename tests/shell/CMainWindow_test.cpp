@@ -1,7 +1,9 @@
 #include "shell/CMainWindow.h"
 
 #include "core/ClientSettings.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/SessionNoticeRelay.h"
 #include "platform/DeviceSystems.h"
 
 #include "pages/WorkingPage.h"
@@ -80,7 +82,9 @@ class MainWindowTest : public ::testing::Test {
   SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
   ClientSettings settings_;
   DeviceSystems devices_{nullptr};
-  PageContext context_{skin_, prompts_, devices_, settings_};
+  ClientSession session_{NetSettings{}};
+  SessionNoticeRelay sessionNotices_{prompts_};
+  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
   FakeWork simple_, avatar_, professional_, video_;
   int browsersMade_ = 0;
   std::unique_ptr<CMainWindow> window_;
