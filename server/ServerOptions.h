@@ -29,11 +29,15 @@ struct AddUserCommand {
   std::string dbPath;
 };
 
+// "--help" or "-h" anywhere: print the usage and exit successfully.
+struct HelpCommand {};
+
 struct CommandLineError {
   std::string message;
 };
 
-using ServerCommand = std::variant<ServerOptions, AddUserCommand, CommandLineError>;
+using ServerCommand =
+    std::variant<ServerOptions, AddUserCommand, HelpCommand, CommandLineError>;
 
 // `mervo-server [--bind ADDR] [--tcp-port N] [--udp-port N] [--notify-port N] [--http-port N]
 //  [--data DIR] [--db FILE] [--idle-timeout SECONDS]` or

@@ -109,23 +109,34 @@ bool UserStore::Verify(std::string_view name, std::string_view digest) {
   std::vector<unsigned char> salt;
   std::vector<unsigned char> stored;
   int iterations = 0;
+  bool known = false;
   {
     std::lock_guard lock(mutex_);
     auto statement = Prepare(db_, "SELECT salt, iterations, hash FROM users WHERE name = ?");
     if (!statement) return false;
     sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()),
                       SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return false;
-    const auto* saltBytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
-    salt.assign(saltBytes, saltBytes + sqlite3_column_bytes(statement.get(), 0));
-    iterations = sqlite3_column_int(statement.get(), 1);
-    const auto* hashBytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 2));
-    stored.assign(hashBytes, hashBytes + sqlite3_column_bytes(statement.get(), 2));
+    if (sqlite3_step(statement.get()) == SQLITE_ROW) {
+      known = true;
+      const auto* saltBytes =
+          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
+      salt.assign(saltBytes, saltBytes + sqlite3_column_bytes(statement.get(), 0));
+      iterations = sqlite3_column_int(statement.get(), 1);
+      const auto* hashBytes =
+          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 2));
+      stored.assign(hashBytes, hashBytes + sqlite3_column_bytes(statement.get(), 2));
+    }
+  }
+  // An unknown name costs the same slow hash as a wrong password, so the time of the answer
+  // does not tell which names exist.
+  if (!known) {
+    salt.assign(kSaltBytes, 0);
+    iterations = kPbkdf2Iterations;
   }
   // The slow hash runs outside the lock so that logins do not queue behind each other.
   if (iterations < 1) return false;
   const auto hash = HashDigest(digest, salt.data(), salt.size(), iterations);
-  return !hash.empty() && hash.size() == stored.size() &&
+  return known && !hash.empty() && hash.size() == stored.size() &&
          CRYPTO_memcmp(hash.data(), stored.data(), hash.size()) == 0;
 }
 

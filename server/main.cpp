@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mervo-server: %s\n%s", error->message.c_str(), mervo::kServerUsage);
     return 2;
   }
+  if (std::holds_alternative<mervo::HelpCommand>(command)) {
+    std::fputs(mervo::kServerUsage, stdout);
+    return 0;
+  }
   if (const auto* addUser = std::get_if<mervo::AddUserCommand>(&command)) return AddUser(*addUser);
   return Run(std::get<mervo::ServerOptions>(command));
 }
