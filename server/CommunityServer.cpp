@@ -180,6 +180,11 @@ bool CommunityServer::Start(std::string* error) {
     Stop();
     return false;
   }
+  if (!forum_.Open(options_.dataDir + "/forum.sqlite", error) ||
+      !site_.Listen(loop_, *address, options_.httpPort, error)) {
+    Stop();
+    return false;
+  }
   tcpPort_ = acceptor_.local_endpoint().port();
   udpPort_ = BoundPort(udpFd_);
   Accept();
@@ -195,6 +200,7 @@ void CommunityServer::Stop() {
   threads_.clear();
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+  site_.Close();
   CloseFd(udpFd_);
 }
 

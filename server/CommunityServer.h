@@ -6,6 +6,8 @@
 #include "server/SessionTable.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
+#include "server/site/ForumStore.h"
+#include "server/site/WebSite.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -20,7 +22,8 @@ namespace mervo {
 
 // The reference server's sockets and threads. TCP connections (one request each) are served
 // by an event loop run on a few threads: a connection waiting for its peer holds no thread,
-// and each has a deadline, so idle or slow peers cannot delay anyone else's request. One
+// and each has a deadline, so idle or slow peers cannot delay anyone else's request. The web
+// site shares the loop on the HTTP port. One
 // thread serves the UDP keep-alives, the idle sweep and the notices. Stop ends the loop, wakes
 // the UDP thread through the stop token and joins them all; a stopped server stays stopped.
 class CommunityServer {
@@ -36,6 +39,7 @@ class CommunityServer {
   // The bound ports (the chosen ones when the options asked for port 0).
   uint16_t TcpPort() const { return tcpPort_; }
   uint16_t UdpPort() const { return udpPort_; }
+  uint16_t HttpPort() const { return site_.Port(); }
   UploadStore& Uploads() { return uploads_; }
 
  private:
@@ -50,6 +54,8 @@ class CommunityServer {
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
+  site::ForumStore forum_;
+  site::WebSite site_{users_, uploads_, forum_};
   boost::asio::io_context loop_;
   boost::asio::ip::tcp::acceptor acceptor_{loop_};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.

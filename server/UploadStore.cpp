@@ -140,7 +140,25 @@ UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload
   Drop(user);
   if (!stored) return Outcome::kFailed;
   lastUrls_[user] = kUrlPrefix + relativePath;
+  finished_.push_back({user, kUrlPrefix + relativePath,
+                       relativePath.substr(0, relativePath.find('/')),
+                       std::chrono::system_clock::now()});
   return Outcome::kCompleted;
+}
+
+std::vector<UploadStore::Finished> UploadStore::Recent(size_t count) {
+  std::lock_guard lock(mutex_);
+  std::vector<Finished> recent;
+  for (auto it = finished_.rbegin(); it != finished_.rend() && recent.size() < count; ++it)
+    recent.push_back(*it);
+  return recent;
+}
+
+std::optional<UploadStore::Finished> UploadStore::FindFinished(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  for (const Finished& item : finished_)
+    if (item.url == url) return item;
+  return std::nullopt;
 }
 
 void UploadStore::Drop(const std::string& user) {

@@ -65,6 +65,15 @@ bool UserStore::Open(const std::string& path, std::string* error) {
 }
 
 bool UserStore::SetUser(std::string_view name, std::string_view password, std::string* error) {
+  return StoreUser(name, password, true, error);
+}
+
+bool UserStore::AddNewUser(std::string_view name, std::string_view password, std::string* error) {
+  return StoreUser(name, password, false, error);
+}
+
+bool UserStore::StoreUser(std::string_view name, std::string_view password, bool replace,
+                          std::string* error) {
   const auto passwordBytes = Utf8ToGbk(password);
   const auto nameBytes = Utf8ToGbk(name);
   if (!passwordBytes || !nameBytes || nameBytes->empty()) {
@@ -83,10 +92,12 @@ bool UserStore::SetUser(std::string_view name, std::string_view password, std::s
   const auto hash =
       HashDigest(PasswordDigest(*passwordBytes), salt.data(), salt.size(), kPbkdf2Iterations);
   std::lock_guard lock(mutex_);
-  auto statement = Prepare(db_,
-                           "INSERT INTO users (name, salt, iterations, hash) VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT(name) DO UPDATE SET salt = excluded.salt, "
-                           "iterations = excluded.iterations, hash = excluded.hash");
+  auto statement = Prepare(db_, replace ? "INSERT INTO users (name, salt, iterations, hash) "
+                                         "VALUES (?, ?, ?, ?) ON CONFLICT(name) DO UPDATE SET "
+                                         "salt = excluded.salt, iterations = excluded.iterations, "
+                                         "hash = excluded.hash"
+                                       : "INSERT INTO users (name, salt, iterations, hash) "
+                                         "VALUES (?, ?, ?, ?)");
   if (!statement || hash.empty()) {
     *error = db_ ? sqlite3_errmsg(db_) : "no database";
     return false;
@@ -98,8 +109,8 @@ bool UserStore::SetUser(std::string_view name, std::string_view password, std::s
   sqlite3_bind_int(statement.get(), 3, kPbkdf2Iterations);
   sqlite3_bind_blob(statement.get(), 4, hash.data(), static_cast<int>(hash.size()),
                     SQLITE_TRANSIENT);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    *error = sqlite3_errmsg(db_);
+  if (const int step = sqlite3_step(statement.get()); step != SQLITE_DONE) {
+    *error = step == SQLITE_CONSTRAINT ? "the name is taken" : sqlite3_errmsg(db_);
     return false;
   }
   return true;

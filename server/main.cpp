@@ -40,9 +40,9 @@ int Run(const mervo::ServerOptions& options) {
     return 1;
   }
   std::printf("mervo-server: requests on %s:%u (TCP), keep-alive on UDP %u, notices to port %u, "
-              "data in %s\n",
+              "web site on http://%s:%u/site/, data in %s\n",
               options.bindAddress.c_str(), server.TcpPort(), server.UdpPort(), options.notifyPort,
-              options.dataDir.c_str());
+              options.bindAddress.c_str(), server.HttpPort(), options.dataDir.c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stopSignals, &signal);
