@@ -24,12 +24,12 @@ namespace mervo {
 namespace {
 
 constexpr SkinControlSpec kButtons[] = {
-    {CToolToSvr::kChooseFileId, SkinControlKind::kButton, "浏览...", "ToSvrFileBrw",
+    {CToolToSvr::kChooseFileId, SkinControlKind::kButton, "浏览...", "ToSvrFileBrwBtn",
      "srToSvrFileBrwBtn"},
-    {CToolToSvr::kChoosePictureId, SkinControlKind::kButton, "浏览...", "ToSvrVPicBrw",
+    {CToolToSvr::kChoosePictureId, SkinControlKind::kButton, "浏览...", "ToSvrVPicBrwBtn",
      "srToSvrVPicBrwBtn"},
-    {CToolToSvr::kUploadId, SkinControlKind::kButton, "上传", "ToSvrMyUp", "srToSvrMyUpBtn"},
-    {CToolToSvr::kCancelId, SkinControlKind::kButton, "取消", "ToSvrQuit", "srToSvrQuitBtn"},
+    {CToolToSvr::kUploadId, SkinControlKind::kButton, "上传", "ToSvrMyUpBtn", "srToSvrMyUpBtn"},
+    {CToolToSvr::kCancelId, SkinControlKind::kButton, "取消", "ToSvrQuitBtn", "srToSvrQuitBtn"},
 };
 
 constexpr const char* kFolders[] = {"Music", "Video", "Pic"};

@@ -81,6 +81,9 @@ TEST_F(LoginDialogTest, WithoutSettingsBothBoxesStartEmpty) {
   EXPECT_FALSE(remember->isChecked());
   EXPECT_FALSE(remember->isVisible());
   EXPECT_FALSE(FindControl(dialog.get(), CToolLogin::kSettingsId)->isVisible());
+  for (int id : {CToolLogin::kLoginId, CToolLogin::kRegisterId, CToolLogin::kCloseId})
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(FindControl(dialog.get(), id))->text().isEmpty())
+        << "skin images for " << id;
   // Placed from the skin.
   EXPECT_EQ(FindControl(dialog.get(), CToolLogin::kLoginId)->geometry().topLeft(),
             QPoint(page_.skin.Rect("srLoginBtn").x, page_.skin.Rect("srLoginBtn").y));

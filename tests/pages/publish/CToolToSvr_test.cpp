@@ -106,6 +106,9 @@ TEST_F(PublishStripTest, StartsIdleOnMusicAndTheCategoryChoosesFilterAndPictureR
   EXPECT_EQ(Label(Strip::kStatusId), QString::fromUtf8("未上传"));
   EXPECT_EQ(Label(Strip::kProgressId), "000");
   EXPECT_FALSE(FindControl(strip_.get(), Strip::kPictureId)->isVisible());
+  // The buttons are drawn from the skin: a button whose images loaded drops its caption.
+  for (int id : {Strip::kChooseFileId, Strip::kChoosePictureId, Strip::kUploadId, Strip::kCancelId})
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(FindControl(strip_.get(), id))->text().isEmpty()) << id;
   Click(Strip::kUploadId);
   EXPECT_EQ(page_.prompts.Messages(), (std::vector<std::string>{Strip::kNoFile}));
 
