@@ -109,8 +109,8 @@ long CSvrDatagram::ReceiveFrom(void* buffer, size_t size, uint32_t* senderAddres
   return report(n);
 }
 
-bool CSvrDatagram::WaitReadable(std::chrono::milliseconds timeout) {
-  return WaitForFd(fd_, false, timeout) == WaitResult::kReady;
+bool CSvrDatagram::WaitReadable(std::chrono::milliseconds timeout, int wakeFd) {
+  return WaitForFd(fd_, false, timeout, wakeFd) == WaitResult::kReady;
 }
 
 uint16_t CSvrDatagram::LocalPort() const {

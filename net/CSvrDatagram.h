@@ -2,6 +2,7 @@
 
 #include "net/NetSettings.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,8 +30,11 @@ class CSvrDatagram {
   // comes out in network order and its port in host order.
   long ReceiveFrom(void* buffer, size_t size, uint32_t* senderAddressNetworkOrder,
                    uint16_t* senderPortHostOrder);
-  // Lets a receiving thread wait in bounded steps so it can notice that it should stop.
-  bool WaitReadable(std::chrono::milliseconds timeout);
+  // Lets a receiving thread wait until a datagram is there; a readable `wakeFd` (its stop
+  // token) ends the wait early, as does the time-out.
+  bool WaitReadable(std::chrono::milliseconds timeout, int wakeFd = -1);
+  // Whether the endpoint has a socket to wait on.
+  bool Usable() const { return fd_ >= 0; }
   uint16_t LocalPort() const;
   // The relay's UDP port after a SOCKS5 association, else the proxy port.
   uint16_t RelayPort() const { return relayPort_; }

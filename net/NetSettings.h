@@ -14,6 +14,9 @@ inline constexpr std::chrono::milliseconds kDefaultNetTimeoutMs{30000};
 struct NetSettings {
   ProxySettings proxy;
   std::chrono::milliseconds timeout = kDefaultNetTimeoutMs;
+  // A descriptor that, once readable, ends every wait of a connection early (a worker's stop
+  // token), so a thread stopped in the middle of a request can be joined at once; -1 for none.
+  int wakeFd = -1;
 };
 
 // The proxy settings and "NetTimeout" (seconds, section Mervo of config.ini; missing, zero or

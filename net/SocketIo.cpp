@@ -69,11 +69,11 @@ WaitResult WaitForFd(int fd, bool forWriting, Milliseconds timeout, int wakeFd) 
   }
 }
 
-bool ConnectWithin(int fd, const sockaddr_in& to, Milliseconds timeout) {
+bool ConnectWithin(int fd, const sockaddr_in& to, Milliseconds timeout, int wakeFd) {
   if (fd < 0) return false;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return true;
   if (errno != EINPROGRESS && errno != EINTR) return false;
-  if (WaitForFd(fd, true, timeout) != WaitResult::kReady) return false;
+  if (WaitForFd(fd, true, timeout, wakeFd) != WaitResult::kReady) return false;
   int error = 0;
   socklen_t length = sizeof error;
   return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

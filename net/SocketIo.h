@@ -28,7 +28,7 @@ bool SetNonBlocking(int fd);
 enum class WaitResult { kReady, kTimedOut, kWoken, kFailed };
 WaitResult WaitForFd(int fd, bool forWriting, Milliseconds timeout, int wakeFd = -1);
 
-bool ConnectWithin(int fd, const sockaddr_in& to, Milliseconds timeout);
+bool ConnectWithin(int fd, const sockaddr_in& to, Milliseconds timeout, int wakeFd = -1);
 
 // Sends all `size` bytes, continuing after partial sends.
 bool SendAll(int fd, const void* data, size_t size, Milliseconds timeout, int wakeFd = -1);

@@ -21,14 +21,14 @@ void PutAddressAndPort(uint8_t* out, uint32_t addressNetworkOrder, uint16_t port
   out[5] = static_cast<uint8_t>(port & 0xFF);
 }
 
-bool RunAuth(int fd, const ProxySettings& proxy, Milliseconds timeout) {
+bool RunAuth(int fd, const ProxySettings& proxy, Milliseconds timeout, int wakeFd) {
   const auto user = Utf8ToGbk(proxy.user);
   const auto password = Utf8ToGbk(proxy.password);
   if (!user || !password) return false;
   const auto request = Socks5AuthRequest(*user, *password);
-  if (!request || !SendAll(fd, request->data(), request->size(), timeout)) return false;
+  if (!request || !SendAll(fd, request->data(), request->size(), timeout, wakeFd)) return false;
   uint8_t reply[2];
-  return ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout) == sizeof reply &&
+  return ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout, wakeFd) == sizeof reply &&
          reply[1] == 0x00;
 }
 
@@ -66,16 +66,16 @@ std::array<uint8_t, kSocks5UdpHeaderBytes> Socks5UdpHeader(uint32_t addressNetwo
   return header;
 }
 
-bool Socks5Negotiate(int fd, const ProxySettings& proxy, Milliseconds timeout) {
+bool Socks5Negotiate(int fd, const ProxySettings& proxy, Milliseconds timeout, int wakeFd) {
   const auto greeting = Socks5Greeting();
-  if (!SendAll(fd, greeting.data(), greeting.size(), timeout)) return false;
+  if (!SendAll(fd, greeting.data(), greeting.size(), timeout, wakeFd)) return false;
   uint8_t reply[2];
-  if (ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout) != sizeof reply) return false;
+  if (ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout, wakeFd) != sizeof reply) return false;
   switch (reply[1]) {
     case kMethodNone:
       return true;
     case kMethodUserPassword:
-      return RunAuth(fd, proxy, timeout);
+      return RunAuth(fd, proxy, timeout, wakeFd);
     default:
       return false;
   }
@@ -83,11 +83,11 @@ bool Socks5Negotiate(int fd, const ProxySettings& proxy, Milliseconds timeout) {
 
 std::optional<uint16_t> Socks5Exchange(int fd, Socks5Command command,
                                        uint32_t addressNetworkOrder, uint16_t port,
-                                       Milliseconds timeout) {
+                                       Milliseconds timeout, int wakeFd) {
   const auto request = Socks5Request(command, addressNetworkOrder, port);
-  if (!SendAll(fd, request.data(), request.size(), timeout)) return std::nullopt;
+  if (!SendAll(fd, request.data(), request.size(), timeout, wakeFd)) return std::nullopt;
   uint8_t reply[10];
-  if (ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout) != sizeof reply)
+  if (ReceiveAtLeast(fd, reply, sizeof reply, sizeof reply, timeout, wakeFd) != sizeof reply)
     return std::nullopt;
   if (reply[0] != kVersion || reply[1] != 0x00) return std::nullopt;
   return static_cast<uint16_t>((reply[8] << 8) | reply[9]);

@@ -35,12 +35,12 @@ std::array<uint8_t, kSocks5UdpHeaderBytes> Socks5UdpHeader(uint32_t addressNetwo
 
 // Method negotiation on a connected socket: greeting, then the sub-negotiation when the proxy
 // chooses method 02. The proxy's user and password are sent as GBK bytes.
-bool Socks5Negotiate(int fd, const ProxySettings& proxy, Milliseconds timeout);
+bool Socks5Negotiate(int fd, const ProxySettings& proxy, Milliseconds timeout, int wakeFd = -1);
 
 // Sends one request and reads the 10-byte reply; gives the reply's port (host order) when the
 // proxy granted the request.
 std::optional<uint16_t> Socks5Exchange(int fd, Socks5Command command,
                                        uint32_t addressNetworkOrder, uint16_t port,
-                                       Milliseconds timeout);
+                                       Milliseconds timeout, int wakeFd = -1);
 
 }  // namespace mervo

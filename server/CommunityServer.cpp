@@ -2,6 +2,10 @@
 
 #include "net/SocketIo.h"
 
+#include <boost/asio/read.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +17,11 @@
 namespace mervo {
 namespace {
 
-constexpr int kWorkerCount = 8;
+using boost::asio::ip::tcp;
+
+// Threads running the event loop: enough for password hashes to run side by side.
+constexpr int kLoopThreads = 4;
+constexpr Milliseconds kAcceptPauseMs{100};
 constexpr int kListenBacklog = 128;
 // A client has this long to send its request and take the reply.
 constexpr Milliseconds kRequestTimeoutMs{5000};
@@ -53,6 +61,104 @@ CommunityServer::CommunityServer(ServerOptions options)
 
 CommunityServer::~CommunityServer() { Stop(); }
 
+// One request on one connection: the header, then as many bytes as its command has, within
+// one deadline for the whole exchange. Every step runs on the connection's strand.
+class CommunityServer::Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(CommunityServer& server, tcp::socket socket)
+      : server_(server),
+        socket_(std::move(socket)),
+        deadline_(socket_.get_executor()),
+        quiet_(socket_.get_executor()) {}
+
+  void Start() {
+    boost::system::error_code error;
+    const auto peer = socket_.remote_endpoint(error);
+    if (error || !peer.address().is_v4()) return;
+    peerAddress_ = htonl(peer.address().to_v4().to_uint());
+    deadline_.expires_after(kRequestTimeoutMs);
+    deadline_.async_wait([self = shared_from_this()](const boost::system::error_code& e) {
+      if (!e) self->Close();
+    });
+    ReadAtLeast(kHeaderBytes, [](Connection& c) { c.HeaderArrived(); });
+  }
+
+ private:
+  using Next = void (*)(Connection&);
+
+  void ReadAtLeast(size_t needed, Next next) {
+    boost::asio::async_read(
+        socket_, boost::asio::buffer(message_ + size_, sizeof message_ - size_),
+        boost::asio::transfer_at_least(needed - size_),
+        [self = shared_from_this(), next](const boost::system::error_code& e, size_t n) {
+          self->size_ += n;
+          if (e) return self->Close();
+          next(*self);
+        });
+  }
+
+  void HeaderArrived() {
+    const auto header = ReadHeader(message_, size_);
+    framing_ = header ? RequestHandler::FramingOf(*header) : std::nullopt;
+    if (!framing_ || size_ > framing_->maxBytes) return Close();
+    if (size_ < framing_->minBytes)
+      return ReadAtLeast(framing_->minBytes, [](Connection& c) { c.TrailingBytes(); });
+    TrailingBytes();
+  }
+
+  // An announcement's name has no length: once some of it is there, the rest is taken to have
+  // arrived when nothing more comes for a short while.
+  void TrailingBytes() {
+    if (size_ >= framing_->maxBytes) return Answer();
+    // A quiet period that ended just as bytes came must not cut the next read short.
+    const unsigned read = ++reads_;
+    quiet_.expires_after(kTrailingBytesWaitMs);
+    quiet_.async_wait([self = shared_from_this(), read](const boost::system::error_code& e) {
+      if (!e && read == self->reads_) self->socket_.cancel();
+    });
+    socket_.async_read_some(
+        boost::asio::buffer(message_ + size_, framing_->maxBytes - size_),
+        [self = shared_from_this()](const boost::system::error_code& e, size_t n) {
+          self->quiet_.cancel();
+          ++self->reads_;
+          self->size_ += n;
+          if (!e && n > 0) return self->TrailingBytes();
+          if (e == boost::asio::error::operation_aborted && self->socket_.is_open())
+            return self->Answer();
+          self->Close();
+        });
+  }
+
+  void Answer() {
+    result_ = server_.handler_.Handle(message_, size_, peerAddress_);
+    if (result_.reply.empty()) return Close();
+    boost::asio::async_write(
+        socket_, boost::asio::buffer(result_.reply),
+        [self = shared_from_this()](const boost::system::error_code& e, size_t) {
+          if (!e && self->result_.notification) self->server_.Notify(*self->result_.notification);
+          self->Close();
+        });
+  }
+
+  void Close() {
+    deadline_.cancel();
+    quiet_.cancel();
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+  }
+
+  CommunityServer& server_;
+  tcp::socket socket_;
+  boost::asio::steady_timer deadline_;
+  boost::asio::steady_timer quiet_;
+  uint32_t peerAddress_ = 0;
+  std::optional<RequestHandler::Framing> framing_;
+  RequestHandler::Result result_;
+  size_t size_ = 0;
+  unsigned reads_ = 0;
+  uint8_t message_[kMessageBlockBytes];
+};
+
 bool CommunityServer::Start(std::string* error) {
   const auto address = ParseIPv4(options_.bindAddress);
   if (!address) {
@@ -60,10 +166,12 @@ bool CommunityServer::Start(std::string* error) {
     return false;
   }
   if (!uploads_.Prepare(error) || !users_.Open(options_.DatabasePath(), error)) return false;
-  listenFd_ = OpenBound(SOCK_STREAM, *address, options_.tcpPort, error);
-  if (listenFd_ < 0) return false;
-  if (::listen(listenFd_, kListenBacklog) != 0) {
-    *error = std::string("cannot listen: ") + std::strerror(errno);
+  boost::system::error_code failure;
+  const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);
+  if (acceptor_.open(tcp::v4(), failure) ||
+      acceptor_.set_option(tcp::acceptor::reuse_address(true), failure) ||
+      acceptor_.bind(local, failure) || acceptor_.listen(kListenBacklog, failure)) {
+    *error = "cannot listen on port " + std::to_string(options_.tcpPort) + ": " + failure.message();
     return false;
   }
   udpFd_ = OpenBound(SOCK_DGRAM, *address, options_.udpPort, error);
@@ -72,59 +180,45 @@ bool CommunityServer::Start(std::string* error) {
     Stop();
     return false;
   }
-  tcpPort_ = BoundPort(listenFd_);
+  if (!forum_.Open(options_.dataDir + "/forum.sqlite", error) ||
+      !site_.Listen(loop_, *address, options_.httpPort, error)) {
+    Stop();
+    return false;
+  }
+  tcpPort_ = acceptor_.local_endpoint().port();
   udpPort_ = BoundPort(udpFd_);
-  for (int i = 0; i < kWorkerCount; ++i) threads_.emplace_back([this] { ServeConnections(); });
+  Accept();
+  for (int i = 0; i < kLoopThreads; ++i) threads_.emplace_back([this] { loop_.run(); });
   threads_.emplace_back([this] { ServeDatagrams(); });
   return true;
 }
 
 void CommunityServer::Stop() {
   stop_.RequestStop();
+  loop_.stop();
   for (auto& thread : threads_) thread.join();
   threads_.clear();
-  CloseFd(listenFd_);
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  site_.Close();
   CloseFd(udpFd_);
 }
 
-void CommunityServer::ServeConnections() {
-  for (;;) {
-    const WaitResult wait = WaitForFd(listenFd_, false, Milliseconds(60000), stop_.WaitFd());
-    if (wait == WaitResult::kWoken || wait == WaitResult::kFailed) return;
-    if (wait == WaitResult::kTimedOut) continue;
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    // Several workers wait on the one socket; those that lose the race find nothing.
-    const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
-                             SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
-    ServeConnection(fd, peer.sin_addr.s_addr);
-    ::close(fd);
-  }
-}
-
-void CommunityServer::ServeConnection(int fd, uint32_t peerAddress) {
-  uint8_t message[kMessageBlockBytes];
-  size_t size =
-      ReceiveAtLeast(fd, message, sizeof message, kHeaderBytes, kRequestTimeoutMs, stop_.WaitFd());
-  const auto header = ReadHeader(message, size);
-  const auto framing = header ? RequestHandler::FramingOf(*header) : std::nullopt;
-  if (!framing) return;
-  if (size < framing->minBytes)
-    size += ReceiveAtLeast(fd, message + size, framing->maxBytes - size, framing->minBytes - size,
-                           kRequestTimeoutMs, stop_.WaitFd());
-  while (size < framing->maxBytes &&
-         WaitForFd(fd, false, kTrailingBytesWaitMs, stop_.WaitFd()) == WaitResult::kReady) {
-    const size_t more = ReceiveAtLeast(fd, message + size, framing->maxBytes - size, 1,
-                                       kTrailingBytesWaitMs, stop_.WaitFd());
-    if (more == 0) break;
-    size += more;
-  }
-  const auto result = handler_.Handle(message, size, peerAddress);
-  if (result.reply.empty() ||
-      !SendAll(fd, result.reply.data(), result.reply.size(), kRequestTimeoutMs, stop_.WaitFd()))
-    return;
-  if (result.notification) Notify(*result.notification);
+void CommunityServer::Accept() {
+  acceptor_.async_accept(boost::asio::make_strand(loop_), [this](const boost::system::error_code& error,
+                                                                 tcp::socket socket) {
+    if (error == boost::asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (error) {
+      // Out of descriptors or memory: wait for connections to close instead of spinning.
+      acceptPause_.expires_after(kAcceptPauseMs);
+      acceptPause_.async_wait([this](const boost::system::error_code& e) {
+        if (!e) Accept();
+      });
+      return;
+    }
+    std::make_shared<Connection>(*this, std::move(socket))->Start();
+    Accept();
+  });
 }
 
 void CommunityServer::ServeDatagrams() {

@@ -6,17 +6,26 @@
 #include "server/SessionTable.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
+#include "server/site/ForumStore.h"
+#include "server/site/WebSite.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace mervo {
 
-// The reference server's sockets and threads: a fixed set of workers taking one request per
-// TCP connection, and one thread for the UDP keep-alives, the idle sweep and the notices.
-// Stop wakes every thread through one stop token and joins them; a stopped server stays
-// stopped.
+// The reference server's sockets and threads. TCP connections (one request each) are served
+// by an event loop run on a few threads: a connection waiting for its peer holds no thread,
+// and each has a deadline, so idle or slow peers cannot delay anyone else's request. The web
+// site shares the loop on the HTTP port. One
+// thread serves the UDP keep-alives, the idle sweep and the notices. Stop ends the loop, wakes
+// the UDP thread through the stop token and joins them all; a stopped server stays stopped.
 class CommunityServer {
  public:
   explicit CommunityServer(ServerOptions options);
@@ -30,11 +39,13 @@ class CommunityServer {
   // The bound ports (the chosen ones when the options asked for port 0).
   uint16_t TcpPort() const { return tcpPort_; }
   uint16_t UdpPort() const { return udpPort_; }
+  uint16_t HttpPort() const { return site_.Port(); }
   UploadStore& Uploads() { return uploads_; }
 
  private:
-  void ServeConnections();
-  void ServeConnection(int fd, uint32_t peerAddress);
+  class Connection;
+
+  void Accept();
   void ServeDatagrams();
   void Notify(const Notification& notice);
 
@@ -43,7 +54,12 @@ class CommunityServer {
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
-  int listenFd_ = -1;
+  site::ForumStore forum_;
+  site::WebSite site_{users_, uploads_, forum_};
+  boost::asio::io_context loop_;
+  boost::asio::ip::tcp::acceptor acceptor_{loop_};
+  // Paces new accepts after a failed one (no descriptors left), instead of spinning.
+  boost::asio::steady_timer acceptPause_{loop_};
   int udpFd_ = -1;
   StopToken stop_;
   uint16_t tcpPort_ = 0;

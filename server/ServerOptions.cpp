@@ -58,6 +58,8 @@ std::string ServerOptions::DatabasePath() const {
 }
 
 ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (argument == "--help" || argument == "-h") return HelpCommand{};
   ServerOptions run;
   size_t first = 0;
   const bool addUser = !arguments.empty() && arguments[0] == "adduser";

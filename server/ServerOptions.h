@@ -14,7 +14,7 @@ struct ServerOptions {
   uint16_t tcpPort = 8870;  // 0: any free port (tests)
   uint16_t udpPort = 8871;
   uint16_t notifyPort = 8872;
-  uint16_t httpPort = 8080;  // reserved for the community web site
+  uint16_t httpPort = 8080;  // the community web site
   std::string dataDir = "mervo-data";
   std::string dbPath;  // empty: "users.sqlite" in the data folder
   // A logged-in user not heard from for this long is dropped and told so.
@@ -29,11 +29,15 @@ struct AddUserCommand {
   std::string dbPath;
 };
 
+// "--help" or "-h" anywhere: print the usage and exit successfully.
+struct HelpCommand {};
+
 struct CommandLineError {
   std::string message;
 };
 
-using ServerCommand = std::variant<ServerOptions, AddUserCommand, CommandLineError>;
+using ServerCommand =
+    std::variant<ServerOptions, AddUserCommand, HelpCommand, CommandLineError>;
 
 // `mervo-server [--bind ADDR] [--tcp-port N] [--udp-port N] [--notify-port N] [--http-port N]
 //  [--data DIR] [--db FILE] [--idle-timeout SECONDS]` or

@@ -101,6 +101,17 @@ UploadStore::Outcome UploadStore::PutBlock(const std::string& user, const BlockR
   if (found == uploads_.end()) return Outcome::kRefused;
   Upload& upload = found->second;
   const bool last = block.index + 1 == upload.blockCount;
+  // The announcement's name has no length, so a name that came split across packets may have
+  // been cut short; every block carries the whole name in a fixed field. A block whose name
+  // continues the announced one completes it before anything is stored under it.
+  if (upload.missing == upload.blockCount && block.remoteName.size() > upload.remoteName.size() &&
+      block.remoteName.compare(0, upload.remoteName.size(), upload.remoteName) == 0) {
+    const size_t idStart = upload.relativePath.find('/') + 1;
+    const std::string id =
+        upload.relativePath.substr(idStart, upload.relativePath.find('.', idStart) - idStart);
+    upload.remoteName = block.remoteName;
+    upload.relativePath = FolderOf(block.remoteName) + "/" + id + "." + ExtensionOf(block.remoteName);
+  }
   if (block.index >= upload.blockCount || block.remoteName != upload.remoteName ||
       block.length == 0 || block.length > kBlockDataBytes ||
       (!last && block.length != kBlockDataBytes))
@@ -129,7 +140,25 @@ UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload
   Drop(user);
   if (!stored) return Outcome::kFailed;
   lastUrls_[user] = kUrlPrefix + relativePath;
+  finished_.push_back({user, kUrlPrefix + relativePath,
+                       relativePath.substr(0, relativePath.find('/')),
+                       std::chrono::system_clock::now()});
   return Outcome::kCompleted;
+}
+
+std::vector<UploadStore::Finished> UploadStore::Recent(size_t count) {
+  std::lock_guard lock(mutex_);
+  std::vector<Finished> recent;
+  for (auto it = finished_.rbegin(); it != finished_.rend() && recent.size() < count; ++it)
+    recent.push_back(*it);
+  return recent;
+}
+
+std::optional<UploadStore::Finished> UploadStore::FindFinished(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  for (const Finished& item : finished_)
+    if (item.url == url) return item;
+  return std::nullopt;
 }
 
 void UploadStore::Drop(const std::string& user) {

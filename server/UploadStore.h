@@ -3,7 +3,9 @@
 #include "net/Message.h"
 
 #include <cstdint>
+#include <chrono>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,6 +40,17 @@ class UploadStore {
   // Where the user's last finished upload can be fetched on the web site; empty when none.
   std::string LastUrl(const std::string& user);
 
+  // A finished upload as the web site lists it.
+  struct Finished {
+    std::string user;    // GBK bytes, as the client sent them
+    std::string url;     // as LastUrl gives it
+    std::string folder;  // Music, Video, Pic or Other
+    std::chrono::system_clock::time_point time;
+  };
+  // The finished uploads of this run, newest first, at most `count`.
+  std::vector<Finished> Recent(size_t count);
+  std::optional<Finished> FindFinished(const std::string& url);
+
   // The stored file of an address given by LastUrl; empty for any other text.
   std::string PathOfUrl(const std::string& url) const;
 
@@ -59,6 +72,7 @@ class UploadStore {
   std::mutex mutex_;
   std::map<std::string, Upload> uploads_;
   std::map<std::string, std::string> lastUrls_;
+  std::vector<Finished> finished_;
 };
 
 }  // namespace mervo

@@ -65,6 +65,15 @@ bool UserStore::Open(const std::string& path, std::string* error) {
 }
 
 bool UserStore::SetUser(std::string_view name, std::string_view password, std::string* error) {
+  return StoreUser(name, password, true, error);
+}
+
+bool UserStore::AddNewUser(std::string_view name, std::string_view password, std::string* error) {
+  return StoreUser(name, password, false, error);
+}
+
+bool UserStore::StoreUser(std::string_view name, std::string_view password, bool replace,
+                          std::string* error) {
   const auto passwordBytes = Utf8ToGbk(password);
   const auto nameBytes = Utf8ToGbk(name);
   if (!passwordBytes || !nameBytes || nameBytes->empty()) {
@@ -83,10 +92,12 @@ bool UserStore::SetUser(std::string_view name, std::string_view password, std::s
   const auto hash =
       HashDigest(PasswordDigest(*passwordBytes), salt.data(), salt.size(), kPbkdf2Iterations);
   std::lock_guard lock(mutex_);
-  auto statement = Prepare(db_,
-                           "INSERT INTO users (name, salt, iterations, hash) VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT(name) DO UPDATE SET salt = excluded.salt, "
-                           "iterations = excluded.iterations, hash = excluded.hash");
+  auto statement = Prepare(db_, replace ? "INSERT INTO users (name, salt, iterations, hash) "
+                                         "VALUES (?, ?, ?, ?) ON CONFLICT(name) DO UPDATE SET "
+                                         "salt = excluded.salt, iterations = excluded.iterations, "
+                                         "hash = excluded.hash"
+                                       : "INSERT INTO users (name, salt, iterations, hash) "
+                                         "VALUES (?, ?, ?, ?)");
   if (!statement || hash.empty()) {
     *error = db_ ? sqlite3_errmsg(db_) : "no database";
     return false;
@@ -98,8 +109,8 @@ bool UserStore::SetUser(std::string_view name, std::string_view password, std::s
   sqlite3_bind_int(statement.get(), 3, kPbkdf2Iterations);
   sqlite3_bind_blob(statement.get(), 4, hash.data(), static_cast<int>(hash.size()),
                     SQLITE_TRANSIENT);
-  if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-    *error = sqlite3_errmsg(db_);
+  if (const int step = sqlite3_step(statement.get()); step != SQLITE_DONE) {
+    *error = step == SQLITE_CONSTRAINT ? "the name is taken" : sqlite3_errmsg(db_);
     return false;
   }
   return true;
@@ -109,23 +120,34 @@ bool UserStore::Verify(std::string_view name, std::string_view digest) {
   std::vector<unsigned char> salt;
   std::vector<unsigned char> stored;
   int iterations = 0;
+  bool known = false;
   {
     std::lock_guard lock(mutex_);
     auto statement = Prepare(db_, "SELECT salt, iterations, hash FROM users WHERE name = ?");
     if (!statement) return false;
     sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()),
                       SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return false;
-    const auto* saltBytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
-    salt.assign(saltBytes, saltBytes + sqlite3_column_bytes(statement.get(), 0));
-    iterations = sqlite3_column_int(statement.get(), 1);
-    const auto* hashBytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 2));
-    stored.assign(hashBytes, hashBytes + sqlite3_column_bytes(statement.get(), 2));
+    if (sqlite3_step(statement.get()) == SQLITE_ROW) {
+      known = true;
+      const auto* saltBytes =
+          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
+      salt.assign(saltBytes, saltBytes + sqlite3_column_bytes(statement.get(), 0));
+      iterations = sqlite3_column_int(statement.get(), 1);
+      const auto* hashBytes =
+          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 2));
+      stored.assign(hashBytes, hashBytes + sqlite3_column_bytes(statement.get(), 2));
+    }
+  }
+  // An unknown name costs the same slow hash as a wrong password, so the time of the answer
+  // does not tell which names exist.
+  if (!known) {
+    salt.assign(kSaltBytes, 0);
+    iterations = kPbkdf2Iterations;
   }
   // The slow hash runs outside the lock so that logins do not queue behind each other.
   if (iterations < 1) return false;
   const auto hash = HashDigest(digest, salt.data(), salt.size(), iterations);
-  return !hash.empty() && hash.size() == stored.size() &&
+  return known && !hash.empty() && hash.size() == stored.size() &&
          CRYPTO_memcmp(hash.data(), stored.data(), hash.size()) == 0;
 }
 

@@ -22,10 +22,15 @@ class UserStore {
   // Adds the user, or gives an existing one the new password. Name and password are UTF-8; the
   // password is digested from its GBK bytes, as the client digests what is typed.
   bool SetUser(std::string_view name, std::string_view password, std::string* error);
+  // Adds a new user only; an existing name is refused ("the name is taken").
+  bool AddNewUser(std::string_view name, std::string_view password, std::string* error);
   // Whether `name` (UTF-8) exists and `digest` (32 hexadecimal digits) is its password's.
   bool Verify(std::string_view name, std::string_view digest);
 
  private:
+  bool StoreUser(std::string_view name, std::string_view password, bool replace,
+                 std::string* error);
+
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
 };

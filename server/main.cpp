@@ -40,9 +40,9 @@ int Run(const mervo::ServerOptions& options) {
     return 1;
   }
   std::printf("mervo-server: requests on %s:%u (TCP), keep-alive on UDP %u, notices to port %u, "
-              "data in %s\n",
+              "web site on http://%s:%u/site/, data in %s\n",
               options.bindAddress.c_str(), server.TcpPort(), server.UdpPort(), options.notifyPort,
-              options.dataDir.c_str());
+              options.bindAddress.c_str(), server.HttpPort(), options.dataDir.c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stopSignals, &signal);
@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   if (const auto* error = std::get_if<mervo::CommandLineError>(&command)) {
     std::fprintf(stderr, "mervo-server: %s\n%s", error->message.c_str(), mervo::kServerUsage);
     return 2;
+  }
+  if (std::holds_alternative<mervo::HelpCommand>(command)) {
+    std::fputs(mervo::kServerUsage, stdout);
+    return 0;
   }
   if (const auto* addUser = std::get_if<mervo::AddUserCommand>(&command)) return AddUser(*addUser);
   return Run(std::get<mervo::ServerOptions>(command));

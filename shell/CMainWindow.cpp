@@ -1,9 +1,13 @@
 #include "shell/CMainWindow.h"
 
 #include "core/ClientSettings.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/publish/SiteQuery.h"
 #include "pages/WorkingPage.h"
 #include "shell/CAboutDlg.h"
+#include "shell/CToolPopu.h"
+#include "shell/web/CToolRelease.h"
 #include "shell/LeaveWork.h"
 #include "shell/ProgramIcon.h"
 #include "skin/CSkinButton.h"
@@ -16,6 +20,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -181,11 +186,30 @@ void CMainWindow::OnCommand(int id) {
     case kSettingsId:
       ShowSettingsMenu();
       return;
+    case kReleaseId:
+      Publish();
+      return;
     default:
       break;
   }
   for (const MainPageEntry& entry : MainPages())
     if (entry.command == id) SwitchToPage(entry.index);
+}
+
+void CMainWindow::Publish() {
+  if (pageIndex_ == kPublishPage) return;
+  SwitchToPage(kPublishPage);
+  if (pageIndex_ != kPublishPage) return;
+  auto* popu = qobject_cast<CToolPopu*>(Page(kPublishPage));
+  if (popu) popu->WebView()->Navigate(QUrl(QString::fromStdString(site_.Url(site_.homePage))));
+  if (!context_.session.Login().Get().LoggedIn() && login_) login_();
+  const auto login = context_.session.Login().Get();
+  if (!popu || login.userName.empty() || login.digest.empty()) return;
+  const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+  popu->WebView()->Navigate(QUrl(QString::fromStdString(
+      WithQuery(site_.Url(site_.webLoginPage), {{"username", login.userName},
+                                                {"password", login.digest},
+                                                {"time", now.toStdString()}}))));
 }
 
 void CMainWindow::ShowSettingsMenu() {

@@ -78,6 +78,10 @@ class CMainWindow final : public QDialog {
   // What the settings menu's login item runs; the item is disabled until one is given.
   void SetLoginCommand(std::function<void()> login) { login_ = std::move(login); }
 
+  // The publish command (button 1008): shows the publish page, asks for a login when nobody is
+  // logged in, and signs the page's web view in to the site.
+  void Publish();
+
   void MinimiseToTray();
   void RestoreFromTray();
   bool InTray() const { return tray_.isVisible(); }

@@ -1,6 +1,10 @@
 #include "shell/CMervoTapeApp.h"
 
 #include "core/Paths.h"
+#include "net/NetSettings.h"
+#include "net/session/ClientSession.h"
+#include "pages/SessionNoticeRelay.h"
+#include "pages/login/LoginCommand.h"
 #include "shell/CMainWindow.h"
 #include "shell/web/WebBrowserPlugin.h"
 #include "skin/SkinLoader.h"
@@ -18,7 +22,9 @@ CMervoTapeApp::CMervoTapeApp(std::string programDir)
       }) {}
 
 CMervoTapeApp::~CMervoTapeApp() {
+  if (session_) session_->StopChannel();
   mainWindow_.reset();
+  session_.reset();
   skin_.reset();
 }
 
@@ -32,12 +38,21 @@ void CMervoTapeApp::Start() {
   // The skin comes before any page: the pages' sliders take their colours from it when made.
   skin_ = std::make_unique<SkinTable>(LoadSkin(programDir_, prompts_));
   settings_ = ReadClientSettings(programDir_);
-  context_.emplace(PageContext{*skin_, prompts_, devices_, settings_});
+  sessionNotices_ = std::make_unique<SessionNoticeRelay>(prompts_);
+  session_ = std::make_unique<ClientSession>(ReadNetSettings(settings_.configFile));
+  session_->SetNotices(sessionNotices_.get());
+  // Another program on the notification port leaves the session deaf to notices, nothing more.
+  if (!session_->OpenEndpoint())
+    std::fprintf(stderr, "MervoTape: the notification port %u is not free\n",
+                 static_cast<unsigned>(kNotificationPort));
+  context_.emplace(
+      PageContext{*skin_, prompts_, devices_, settings_, *session_, *sessionNotices_});
 
   mainWindow_ = std::make_unique<CMainWindow>(
       *context_, WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)));
   QObject::connect(mainWindow_.get(), &CMainWindow::Initialised, mainWindow_.get(),
                    [this] { waiting_.reset(); });
+  mainWindow_->SetLoginCommand([this] { RunLoginCommand(mainWindow_.get(), *context_); });
   mainWindow_->show();
 }
 

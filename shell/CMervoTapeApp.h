@@ -11,14 +11,17 @@
 
 namespace mervo {
 
+class ClientSession;
 class CMainWindow;
+class SessionNoticeRelay;
 class CToolWaiting;
 class SkinTable;
 
 // The application object and composition root: owns the skin table, the settings read at
 // start-up, the device layers and the main window, and the please-wait window until the main
 // window is up. It builds the one context every page is made from. Destroying it tears down in
-// order: the main window and its pages first, then what they were given.
+// order: the session's channel workers are woken and joined, then the main window and its
+// pages go, then what they were given.
 class CMervoTapeApp {
  public:
   explicit CMervoTapeApp(std::string programDir);
@@ -34,6 +37,7 @@ class CMervoTapeApp {
 
   CMainWindow* MainWindow() const { return mainWindow_.get(); }
   CToolWaiting* Waiting() const { return waiting_.get(); }
+  ClientSession* Session() const { return session_.get(); }
 
  private:
   std::string programDir_;
@@ -42,6 +46,8 @@ class CMervoTapeApp {
   std::unique_ptr<CToolWaiting> waiting_;
   std::unique_ptr<SkinTable> skin_;
   ClientSettings settings_;
+  std::unique_ptr<SessionNoticeRelay> sessionNotices_;
+  std::unique_ptr<ClientSession> session_;
   std::optional<PageContext> context_;
   std::unique_ptr<CMainWindow> mainWindow_;
 };

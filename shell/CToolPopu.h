@@ -6,6 +6,7 @@
 namespace mervo {
 
 class CToolRelease;
+class CToolToSvr;
 struct PageContext;
 
 // The publish page: the upload strip above and a web view below, which shows the site's pages
@@ -20,9 +21,11 @@ class CToolPopu final : public CPageContainer {
   CToolPopu(QWidget* parent, const PageContext& context, WebBrowserFactory browsers);
 
   CToolRelease* WebView() const { return webView_; }
+  CToolToSvr* UploadStrip() const { return strip_; }
 
  private:
   CToolRelease* webView_;
+  CToolToSvr* strip_;
 };
 
 }  // namespace mervo

@@ -2,6 +2,9 @@
 #include "net/CSvrDatagram.h"
 #include "net/CSvrRequest.h"
 #include "net/SocketIo.h"
+#include "core/UniqueFd.h"
+
+#include <netinet/tcp.h>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -141,6 +145,59 @@ TEST_F(CommunityServerTest, ServesManyClientsAndShrugsOffGarbage) {
   for (auto& client : clients) client.join();
   EXPECT_EQ(failures, 0);
   EXPECT_TRUE(Request(server).CancelUpload());
+}
+
+TEST_F(CommunityServerTest, IdleAndSlowPeersDoNotDelayALogin) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  // 200 peers that connect and say nothing, and some that stop in the middle of a header.
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 200; ++i) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(ConnectWithin(fd.Get(), MakeAddress(kLoopback, server.Port()),
+                              std::chrono::milliseconds(2000)));
+    if (i % 10 == 0) SendAll(fd.Get(), "MRV", 3, std::chrono::milliseconds(2000));
+    idle.push_back(std::move(fd));
+  }
+  // Each step of the login may wait one second at most: a server whose workers sit on the
+  // silent peers (5 s each) cannot answer in time.
+  NetSettings impatient;
+  impatient.timeout = std::chrono::milliseconds(1000);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(CSvrRequest(impatient, "127.0.0.1", "", server.Port()).Login("bob", "secret", ""))
+        << i;
+}
+
+TEST_F(CommunityServerTest, AnAnnouncementSplitAcrossPacketsIsReadWhole) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  ASSERT_TRUE(Request(server, "").Login("bob", "secret", "127.0.0.1"));
+  uint8_t message[kHeaderBytes + 9] = {};
+  MessageHeader header;
+  header.userName = "bob";
+  header.command = static_cast<uint16_t>(Command::kStartUpload);
+  header.value = 1;
+  WriteHeader(message, header);
+  std::memcpy(message + kHeaderBytes, "Music\\mp3", 9);
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(ConnectWithin(fd.Get(), MakeAddress(kLoopback, server.Port()),
+                            std::chrono::milliseconds(2000)));
+  // The header in two pieces, then the name in two pieces with a pause shorter than the
+  // server's quiet period between them.
+  const int one = 1;
+  ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  for (auto [from, to] : {std::pair{0, 20}, std::pair{20, 47}, std::pair{47, 50}}) {
+    ASSERT_TRUE(SendAll(fd.Get(), message + from, to - from, std::chrono::milliseconds(2000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(SendAll(fd.Get(), message + 50, sizeof message - 50, std::chrono::milliseconds(2000)));
+  uint8_t reply[kHeaderBytes];
+  ASSERT_EQ(ReceiveAtLeast(fd.Get(), reply, sizeof reply, sizeof reply, std::chrono::milliseconds(3000)),
+            sizeof reply);
+  EXPECT_EQ(ReadHeader(reply, sizeof reply)->result, kResultSuccess);
+  ASSERT_TRUE(Request(server).SendBlock(test::FileBlock("x", 0, "Music\\mp3")));
+  ASSERT_TRUE(NextNotice());
+  auto query = Request(server);
+  ASSERT_TRUE(query.QueryUploadUrl());
+  EXPECT_EQ(query.ReplyText().rfind("/files/Music/", 0), 0u) << query.ReplyText();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ ServerOptions LoopbackServer::Options(const TempDir& temp, uint16_t notifyPort,
   ServerOptions options;
   options.tcpPort = 0;
   options.udpPort = 0;
+  options.httpPort = 0;
   options.notifyPort = notifyPort;
   options.dataDir = temp.File("data");
   options.idleTimeout = idleTimeout;

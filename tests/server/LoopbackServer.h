@@ -23,6 +23,7 @@ class LoopbackServer {
   uint16_t Port() { return server_.TcpPort(); }
   uint16_t UdpPort() { return server_.UdpPort(); }
   CommunityServer& Server() { return server_; }
+  std::string DataDir() const { return temp_.File("data"); }
 
  private:
   static ServerOptions Options(const TempDir& temp, uint16_t notifyPort,

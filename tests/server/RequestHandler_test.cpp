@@ -135,6 +135,21 @@ TEST_F(RequestHandlerTest, UploadCompletesWithANoticeAndAnAddress) {
   EXPECT_EQ(ResultOf(Send(BlockRequest(0, full, "Music\\mp3"))), 0) << "the upload is over";
 }
 
+TEST_F(RequestHandlerTest, AnAnnouncedNameCutShortIsCompletedByTheBlocks) {
+  LogIn();
+  // The announcement's name came split after "Mus" and was taken as complete.
+  ASSERT_EQ(ResultOf(Send(StartRequest("Mus", 2))), 1);
+  EXPECT_EQ(ResultOf(Send(BlockRequest(0, std::string(1024, 'a'), "Music\\mp3"))), 1);
+  EXPECT_EQ(ResultOf(Send(BlockRequest(1, "z", "Music\\mp3"))), 1);
+  const std::string url = Url();
+  EXPECT_EQ(url.rfind("/files/Music/", 0), 0u) << url;
+  EXPECT_EQ(url.substr(url.size() - 4), ".mp3");
+  // Once a block is in, the name is fixed: another one is refused.
+  ASSERT_EQ(ResultOf(Send(StartRequest("Pic", 2))), 1);
+  EXPECT_EQ(ResultOf(Send(BlockRequest(0, std::string(1024, 'a'), "Pic\\png"))), 1);
+  EXPECT_EQ(ResultOf(Send(BlockRequest(1, "z", "Pic\\gif"))), 0);
+}
+
 TEST_F(RequestHandlerTest, EmptyUploadIsCompleteAtOnce) {
   LogIn();
   const auto result = Send(StartRequest("Pic\\png", 0));

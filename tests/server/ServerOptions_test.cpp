@@ -42,3 +42,17 @@ TEST(ServerOptions, MistakesAreReported) {
 
 }  // namespace
 }  // namespace mervo
+
+namespace mervo {
+namespace {
+
+TEST(ServerOptions, HelpWinsOverEverythingElse) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--tcp-port", "x", "--help"},
+        {"adduser", "bob", "pw", "--help"}})
+    EXPECT_TRUE(std::holds_alternative<HelpCommand>(ParseServerCommandLine(arguments)))
+        << arguments.front();
+}
+
+}  // namespace
+}  // namespace mervo

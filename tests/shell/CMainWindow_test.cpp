@@ -1,11 +1,14 @@
 #include "shell/CMainWindow.h"
 
 #include "core/ClientSettings.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/SessionNoticeRelay.h"
 #include "platform/DeviceSystems.h"
 
 #include "pages/WorkingPage.h"
 #include "shell/LeaveWork.h"
+#include "shell/CToolPopu.h"
 #include "shell/web/CToolRelease.h"
 #include "skin/CSkinButton.h"
 #include "skin/SkinLoader.h"
@@ -80,7 +83,9 @@ class MainWindowTest : public ::testing::Test {
   SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
   ClientSettings settings_;
   DeviceSystems devices_{nullptr};
-  PageContext context_{skin_, prompts_, devices_, settings_};
+  ClientSession session_{NetSettings{}};
+  SessionNoticeRelay sessionNotices_{prompts_};
+  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
   FakeWork simple_, avatar_, professional_, video_;
   int browsersMade_ = 0;
   std::unique_ptr<CMainWindow> window_;
@@ -141,6 +146,35 @@ TEST_F(MainWindowTest, WebViewsNavigateOnlyTheFirstTimeTheyAreShown) {
                 static_cast<CToolRelease*>(window_->Page(CMainWindow::kHomePage))->Browser())
                 ->visited,
             std::vector<QUrl>{QUrl("http://site.test/")});
+}
+
+TEST_F(MainWindowTest, PublishAsksForALoginAndSignsTheWebViewIn) {
+  settings_.site.webLoginPage = "/site/club2/LoginClient.aspx";
+  int logins = 0;
+  window_->SetLoginCommand([&] {
+    ++logins;
+    session_.Login().SetLogin("a b&c", std::string(32, 'F'));
+  });
+  Click(CMainWindow::kReleaseId);
+  EXPECT_EQ(window_->PageIndex(), CMainWindow::kPublishPage);
+  EXPECT_EQ(logins, 1);
+  auto* popu = static_cast<CToolPopu*>(window_->Page(CMainWindow::kPublishPage));
+  auto* browser = static_cast<FakeBrowser*>(popu->WebView()->Browser());
+  ASSERT_NE(browser, nullptr);
+  ASSERT_EQ(browser->visited.size(), 2u);
+  EXPECT_EQ(browser->visited[0], QUrl("http://site.test/"));
+  const std::string login = browser->visited[1].toString(QUrl::FullyEncoded).toStdString();
+  EXPECT_EQ(login.rfind("http://site.test/site/club2/LoginClient.aspx?username=a%20b%26c&password=" +
+                            std::string(32, 'F') + "&time=",
+                        0),
+            0u)
+      << login;
+  // Already on the page: nothing more; logged in: no second login.
+  Click(CMainWindow::kReleaseId);
+  Click(CMainWindow::kAutoId);
+  Click(CMainWindow::kReleaseId);
+  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(browser->visited.size(), 4u);
 }
 
 TEST_F(MainWindowTest, SamePageButtonDoesNothingNotEvenAsk) {

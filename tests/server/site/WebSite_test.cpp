@@ -1,0 +1,244 @@
+#include "LoopbackServer.h"
+#include "core/GbkCodec.h"
+#include "net/CSvrRequest.h"
+#include "net/PasswordDigest.h"
+#include "server/site/Html.h"
+#include "server/site/WebSite.h"
+
+#include <boost/beast/http.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+namespace mervo::site {
+namespace {
+
+namespace http = boost::beast::http;
+
+std::string CookieFrom(const Response& response, const std::string& name) {
+  for (const auto& field : response)
+    if (field.name() == http::field::set_cookie) {
+      const std::string value(field.value());
+      if (value.rfind(name + "=", 0) == 0) return value.substr(name.size() + 1, value.find(';') - name.size() - 1);
+    }
+  return {};
+}
+
+// A browser of sorts: keeps the cookies it is given and sends them back.
+class Visitor {
+ public:
+  explicit Visitor(WebSite& site) : site_(site) {}
+  Response Get(const std::string& target) { return Send(http::verb::get, target, ""); }
+  Response Post(const std::string& target, const std::string& form) {
+    return Send(http::verb::post, target, form);
+  }
+  std::string Token() const { return cookies_.count("MervoToken") ? cookies_.at("MervoToken") : ""; }
+  bool LoggedIn() const { return cookies_.count("MervoSession") > 0; }
+
+ private:
+  Response Send(http::verb verb, const std::string& target, const std::string& body) {
+    Request request(verb, target, 11);
+    request.set(http::field::host, "127.0.0.1:8080");
+    std::string cookie;
+    for (const auto& [name, value] : cookies_) cookie += name + "=" + value + "; ";
+    if (!cookie.empty()) request.set(http::field::cookie, cookie);
+    request.body() = body;
+    request.prepare_payload();
+    Response response = site_.Respond(request);
+    for (const char* name : {"MervoToken", "MervoSession"})
+      if (auto value = CookieFrom(response, name); !value.empty()) cookies_[name] = value;
+    return response;
+  }
+  WebSite& site_;
+  std::map<std::string, std::string> cookies_;
+};
+
+class WebSiteTest : public ::testing::Test {
+ protected:
+  WebSiteTest() {
+    std::string error;
+    EXPECT_TRUE(uploads_.Prepare(&error)) << error;
+    EXPECT_TRUE(users_.Open(temp_.File("users.sqlite"), &error)) << error;
+    EXPECT_TRUE(forum_.Open(temp_.File("forum.sqlite"), &error)) << error;
+  }
+  std::string Upload(const std::string& user, const std::string& remoteName,
+                     const std::string& bytes) {
+    const std::string gbk = Utf8ToGbk(user).value();
+    EXPECT_EQ(uploads_.Start(gbk, remoteName, 1), UploadStore::Outcome::kTaken);
+    BlockRecord block;
+    block.length = static_cast<uint32_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), block.data.begin());
+    block.remoteName = remoteName;
+    EXPECT_EQ(uploads_.PutBlock(gbk, block), UploadStore::Outcome::kCompleted);
+    return uploads_.LastUrl(gbk);
+  }
+  std::string Register(Visitor& visitor, const std::string& name, const std::string& password) {
+    visitor.Get("/site/club/User_Reg2.Aspx");
+    const Response response = visitor.Post(
+        "/site/club/User_Reg2.Aspx", "token=" + visitor.Token() + "&name=" + UrlEncode(name) +
+                                         "&password=" + password + "&again=" + password);
+    return std::to_string(response.result_int()) + " " + response.body();
+  }
+
+  test::TempDir temp_{"mervo-site"};
+  UserStore users_;
+  UploadStore uploads_{temp_.File("data")};
+  ForumStore forum_;
+  WebSite site_{users_, uploads_, forum_};
+};
+
+TEST_F(WebSiteTest, RegisteredUsersCanLogInFromTheClient) {
+  Visitor browser(site_);
+  EXPECT_EQ(Register(browser, "新 用户&1", "pw").substr(0, 3), "200");
+  EXPECT_TRUE(browser.LoggedIn());
+  EXPECT_TRUE(users_.Verify("新 用户&1", PasswordDigest(Utf8ToGbk("pw").value())));
+  Visitor other(site_);
+  EXPECT_EQ(Register(other, "新 用户&1", "xx").substr(0, 3), "400") << "names are not taken over";
+  EXPECT_TRUE(users_.Verify("新 用户&1", PasswordDigest(Utf8ToGbk("pw").value())));
+  EXPECT_EQ(Register(other, "x", "a\" onmouseover=\"1").substr(0, 3), "200");
+  // Mismatched passwords and empty fields are refused with a message.
+  Visitor third(site_);
+  third.Get("/site/club/User_Reg2.Aspx");
+  const Response mismatch = third.Post("/site/club/User_Reg2.Aspx",
+                                       "token=" + third.Token() + "&name=y&password=a&again=b");
+  EXPECT_EQ(mismatch.result_int(), 400);
+  EXPECT_NE(mismatch.body().find("两次输入的密码不一样"), std::string::npos);
+}
+
+TEST_F(WebSiteTest, FormsWithoutTheVisitorsTokenAreRefused) {
+  Visitor browser(site_);
+  browser.Get("/site/club/User_Reg2.Aspx");
+  EXPECT_EQ(browser.Post("/site/club/User_Reg2.Aspx", "name=a&password=p&again=p").result_int(), 403);
+  EXPECT_EQ(browser.Post("/site/club/User_Reg2.Aspx", "token=forged&name=a&password=p&again=p")
+                .result_int(),
+            403);
+  // Another site's page posting with the visitor's cookies: the origin gives it away.
+  Request request(http::verb::post, "/site/club/User_Reg2.Aspx", 11);
+  request.set(http::field::host, "127.0.0.1:8080");
+  request.set(http::field::origin, "http://evil.test");
+  request.set(http::field::cookie, "MervoToken=" + browser.Token());
+  request.body() = "token=" + browser.Token() + "&name=a&password=p&again=p";
+  EXPECT_EQ(site_.Respond(request).result_int(), 403);
+  std::string error;
+  EXPECT_FALSE(users_.Verify("a", PasswordDigest("p")));
+}
+
+TEST_F(WebSiteTest, ResultPagesTradeTheDigestForACookieAndShowTheItem) {
+  std::string error;
+  ASSERT_TRUE(users_.SetUser("<script>alert(1)</script>", "pw", &error)) << error;
+  const std::string digest = PasswordDigest("pw");
+  const std::string url = Upload("<script>alert(1)</script>", "Music\\mp3", "ID3 music");
+  Visitor browser(site_);
+  const std::string page = "/site/club2/clientMusicUpload.Aspx";
+  const Response redirect = browser.Get(page + "?username=" + UrlEncode("<script>alert(1)</script>") +
+                                        "&password=" + digest + "&fileurl=" + UrlEncode(url) + "&spic=");
+  EXPECT_EQ(redirect.result_int(), 303);
+  const std::string location(redirect[http::field::location]);
+  EXPECT_EQ(location.find(digest), std::string::npos) << location;
+  EXPECT_EQ(location.find("username"), std::string::npos) << location;
+  EXPECT_TRUE(browser.LoggedIn());
+
+  const Response shown = browser.Get(location);
+  EXPECT_EQ(shown.result_int(), 200);
+  EXPECT_EQ(shown[http::field::content_type], "text/html; charset=utf-8");
+  EXPECT_NE(shown.body().find("<audio controls src=\"" + url + "\">"), std::string::npos);
+  EXPECT_NE(shown.body().find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_EQ(shown.body().find("<script>"), std::string::npos);
+  const Response file = browser.Get(url);
+  EXPECT_EQ(file.body(), "ID3 music");
+  EXPECT_EQ(file[http::field::content_type], "audio/mpeg");
+  EXPECT_EQ(browser.Get("/files/../users.sqlite").result_int(), 404);
+
+  // A wrong digest is sent on without a session.
+  Visitor stranger(site_);
+  stranger.Get(page + "?username=x&password=00&fileurl=" + UrlEncode(url));
+  EXPECT_FALSE(stranger.LoggedIn());
+}
+
+TEST_F(WebSiteTest, TheHomePageListsUploadsWithTheVideosPicture) {
+  std::string error;
+  ASSERT_TRUE(users_.SetUser("bob", "pw", &error));
+  const std::string song = Upload("bob", "Music\\mp3", "song");
+  const std::string video = Upload("bob", "Video\\wmv", "video");
+  const std::string cover = Upload("bob", "Video\\jpg", "cover");
+  Visitor browser(site_);
+  browser.Get("/site/club2/clientVideoUpload.Aspx?username=bob&password=" + PasswordDigest("pw") +
+              "&fileurl=" + UrlEncode(video) + "&spic=" + UrlEncode(cover));
+  const Response videoPage = browser.Get("/site/club2/clientVideoUpload.Aspx?fileurl=" +
+                                         UrlEncode(video) + "&spic=" + UrlEncode(cover));
+  EXPECT_NE(videoPage.body().find("<img src=\"" + cover + "\""), std::string::npos);
+  EXPECT_NE(videoPage.body().find("<a href=\"" + video + "\" download>"), std::string::npos);
+  const std::string home = browser.Get("/").body();
+  EXPECT_NE(home.find("<audio controls src=\"" + song + "\">"), std::string::npos);
+  EXPECT_NE(home.find("<img src=\"" + cover + "\" height=\"120\">"), std::string::npos);
+  EXPECT_LT(home.find(video), home.find(song)) << "newest first";
+  EXPECT_NE(browser.Get("/site/Help.aspx").body().find("帮助"), std::string::npos);
+}
+
+TEST_F(WebSiteTest, TheForumTakesPostsOnlyFromLoggedInUsers) {
+  Visitor guest(site_);
+  guest.Get("/site/forum");
+  EXPECT_EQ(guest.Post("/site/forum", "token=" + guest.Token() + "&title=t&text=x").result_int(), 403);
+  Visitor member(site_);
+  Register(member, "ann", "pw");
+  const Response posted =
+      member.Post("/site/forum", "token=" + member.Token() + "&title=" + UrlEncode("<b>hi</b>") + "&text=first");
+  ASSERT_EQ(posted.result_int(), 303);
+  const std::string topic(posted[http::field::location]);
+  EXPECT_EQ(member.Post(topic, "token=" + member.Token() + "&text=" + UrlEncode("re & more")).result_int(), 303);
+  const std::string page = guest.Get(topic).body();
+  EXPECT_NE(page.find("&lt;b&gt;hi&lt;/b&gt;"), std::string::npos);
+  EXPECT_NE(page.find("re &amp; more"), std::string::npos);
+  EXPECT_NE(guest.Get("/site/forum").body().find("&lt;b&gt;hi&lt;/b&gt;"), std::string::npos);
+}
+
+// The site as a browser shows it: headless Chromium loads the result page of an upload by a user
+// whose name is markup, and the page's DOM holds the name as text.
+TEST(WebSiteInBrowser, ChromiumShowsTheResultPageWithTheNameAsText) {
+  const char* chromium = nullptr;
+  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+    if (std::filesystem::exists(candidate)) chromium = candidate;
+  if (!chromium) GTEST_SKIP() << "no chromium installed";
+  test::LoopbackServer server(1);
+  ASSERT_TRUE(server.Started());
+  const std::string user = "<b>x</b><script>1</script>";
+  ASSERT_LE(user.size(), 30u);
+  std::string error;
+  UserStore users;
+  ASSERT_TRUE(users.Open(server.DataDir() + "/users.sqlite", &error) &&
+              users.SetUser(user, "pw", &error)) << error;
+  CSvrRequest login(NetSettings{}, "127.0.0.1", "", server.Port());
+  ASSERT_TRUE(login.Login(user, "pw", "127.0.0.1"));
+  ASSERT_TRUE(CSvrRequest(NetSettings{}, "127.0.0.1", user, server.Port()).StartUpload("Pic\\png", 1));
+  BlockRecord block;
+  block.length = 4;
+  block.remoteName = "Pic\\png";
+  ASSERT_TRUE(CSvrRequest(NetSettings{}, "127.0.0.1", user, server.Port()).SendBlock(block));
+  CSvrRequest query(NetSettings{}, "127.0.0.1", user, server.Port());
+  ASSERT_TRUE(query.QueryUploadUrl());
+
+  test::TempDir profile("chromium");
+  const std::string address = "http://127.0.0.1:" + std::to_string(server.Server().HttpPort()) +
+                              "/site/club2/clientPhotoUpload.Aspx?username=" + UrlEncode(user) +
+                              "&password=" + login.Digest() + "&fileurl=" + UrlEncode(query.ReplyText());
+  const std::string dom = profile.File("dom.html");
+  const std::string command =
+      std::string(chromium) +
+      " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+      " --disable-background-networking --disable-component-update --disable-sync"
+      " --user-data-dir='" + profile.Path() + "/data' --dump-dom '" + address + "' > '" + dom +
+      "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string html = test::ReadFile(dom);
+  EXPECT_NE(html.find("发布成功"), std::string::npos) << html;
+  EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;&lt;script&gt;1&lt;/script&gt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"" + query.ReplyText() + "\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("<b>x</b>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mervo::site
