@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <cstring>
 #include <utility>
@@ -69,9 +70,17 @@ bool CVideoView::SetFullScreen(bool on) {
     home_ = parentWidget();
     homeGeometry_ = geometry();
     const bool visible = isVisible() || !home_;
+    QScreen* screen = home_ ? home_->screen() : this->screen();
     setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
     fullScreen_ = true;
-    if (visible) showFullScreen();
+    // Without a window manager a full-screen request alone changes nothing: cover the
+    // screen ourselves.
+    if (screen) setGeometry(screen->geometry());
+    if (visible) {
+      showFullScreen();
+      activateWindow();
+      setFocus();
+    }
     return true;
   }
   fullScreen_ = false;
