@@ -34,6 +34,9 @@ void CVideoView::PresentFrame(const VideoFrame& frame) {
         this,
         [this] {
           updateQueued_.store(false);
+          // From the first picture on the view covers all it owns: nothing under it need be
+          // drawn again for each picture.
+          setAttribute(Qt::WA_OpaquePaintEvent, true);
           update();
         },
         Qt::QueuedConnection);
