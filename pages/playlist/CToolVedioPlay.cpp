@@ -28,7 +28,8 @@ constexpr SkinControlSpec kPraPlayButtons[] = {
     {CPlaylistPage::kDeleteId, SkinControlKind::kButton, "删除", "PPAddDelBtn",
      "srPraPlayAddDelBtn"},
     {CPlaylistPage::kPlayId, SkinControlKind::kButton, "播放", "PPPlayBtn", "srPraPlayPlayBtn"},
-    {CPlaylistPage::kPauseId, SkinControlKind::kButton, "暂停", "PPPauseBtn", "srPraPlayPauseBtn"},
+    {CPlaylistPage::kPauseId, SkinControlKind::kButton, "暂停", "PPPauseBtn",
+     "srPraPlayPauseBtn"},
     {CPlaylistPage::kStopId, SkinControlKind::kButton, "停止", "PPStopBtn", "srPraPlayStopBtn"},
 };
 

@@ -392,7 +392,9 @@ TEST_P(GraphPlayerPlays, GraphEventsArePostedToTheEventWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, GraphPlayerPlays,
                          ::testing::Values(MediaBackend::kGstreamer, MediaBackend::kVirtual),
-                         [](const auto& info) { return std::string(MediaBackendName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(MediaBackendName(info.param));
+                         });
 
 TEST(MediaSoundOut, WhatEveryGraphPlaysIsAppendedToTheSoundFileInRealTime) {
   if (!GstreamerPlaybackAvailable()) GTEST_SKIP() << "GStreamer's playbin is not installed";

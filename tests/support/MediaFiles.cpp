@@ -11,7 +11,9 @@
 namespace mervo::test {
 namespace {
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 

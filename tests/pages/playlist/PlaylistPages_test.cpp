@@ -108,7 +108,8 @@ TEST_F(PlaylistPageTest, AddingSortsInFullPathsAndMovesTheSelectionOnlyFromTheFi
   Add(*page, {dir + "/b.mp3"});
   ASSERT_EQ(prompts_.Asked().size(), 1u);
   EXPECT_EQ(prompts_.Asked()[0].kind, test::ScriptedPrompts::Kind::kOpenFiles);
-  EXPECT_EQ(prompts_.Asked()[0].text, "多媒体文件(All)|*.mp3;*.mpg;*.mpeg;*.avi;*.wmv;*.Wav;*.asf|");
+  EXPECT_EQ(prompts_.Asked()[0].text,
+            "多媒体文件(All)|*.mp3;*.mpg;*.mpeg;*.avi;*.wmv;*.Wav;*.asf|");
   EXPECT_EQ(prompts_.Asked()[0].detail, ProgramDirectory());
   EXPECT_TRUE(prompts_.Asked()[0].multiple);
   EXPECT_EQ(List(*page).currentRow(), 0);
@@ -328,8 +329,8 @@ TEST_F(PlaylistPageTest, TheSkinSectionsGiveEachVideoPageItsOwnImagesAndPlaces) 
   EXPECT_EQ(ControlIdOf(video.get()), 191);
   EXPECT_EQ(ControlIdOf(audio.get()), 186);
   // Buttons drawn from images lose their captions.
-  EXPECT_TRUE(
-      qobject_cast<QAbstractButton*>(FindControl(pra.get(), CPlaylistPage::kStopId))->text().isEmpty());
+  auto* stop = qobject_cast<QAbstractButton*>(FindControl(pra.get(), CPlaylistPage::kStopId));
+  EXPECT_TRUE(stop->text().isEmpty());
 }
 
 }  // namespace
