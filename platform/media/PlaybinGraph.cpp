@@ -87,6 +87,7 @@ class PlaybinGraph final : public MediaGraph {
   bool Stop() override {
     started_ = false;
     ended_ = false;
+    seekTarget_.reset();
     if (!rendered_) return true;
     return gst_element_set_state(playbin_, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
   }
@@ -118,6 +119,13 @@ class PlaybinGraph final : public MediaGraph {
     // At the end of the file the sinks may report the time of the last sample's start; the
     // engine's callers detect the end by the position reaching the duration.
     if (ended_) return Duration();
+    // Until a seek has landed the sinks still report where they were; the position is where
+    // the seek goes, so a poller (the pages' slider) never sees it jump back.
+    if (seekTarget_) {
+      if (gst_element_get_state(playbin_, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC)
+        return seekTarget_;
+      seekTarget_.reset();
+    }
     gint64 position = 0;
     if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &position)) return std::nullopt;
     return ToUnits(position);
@@ -140,6 +148,7 @@ class PlaybinGraph final : public MediaGraph {
     if (!gst_element_seek_simple(playbin_, GST_FORMAT_TIME, flags, ToClockTime(current)))
       return false;
     ended_ = false;
+    seekTarget_ = current;
     return true;
   }
 
@@ -255,6 +264,7 @@ class PlaybinGraph final : public MediaGraph {
   std::shared_ptr<MediaSoundFile> soundFile_;
   bool rendered_ = false;
   bool started_ = false;
+  std::optional<int64_t> seekTarget_;  // the last seek, until it has landed
   std::atomic<bool> ended_{false};
   std::atomic<bool> failed_{false};
 

@@ -285,8 +285,10 @@ TEST_P(GraphPlayerPlays, EveryKindOfFileRunsPausesSeeksAndStopsWithFfprobesDurat
     ASSERT_TRUE(player->Pause());
     EXPECT_TRUE(player->IsPaused());
     ASSERT_TRUE(player->SetPosition(1.5));
-    ASSERT_TRUE(test::PumpUntil([&] { return std::abs(Position(*player) - 1.5) < 0.15; }, 3000))
-        << Position(*player);
+    // Read at once, the position is where the seek goes, and stays there once it landed.
+    EXPECT_NEAR(Position(*player), 1.5, 0.05);
+    test::PumpUntil([] { return false; }, 300);
+    EXPECT_NEAR(Position(*player), 1.5, 0.05);
     ASSERT_TRUE(player->Play());
     ASSERT_TRUE(test::PumpUntil([&] { return Position(*player) > 1.7; }, 3000));
 

@@ -23,6 +23,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QUrl>
 
 #include <cstdlib>
@@ -268,6 +270,45 @@ TEST_F(PlaylistPageTest, EveryScrollNotificationSeeksToItsShareOfTheDuration) {
         << value << ": " << Position(*page);
     slider.setSliderDown(false);
   }
+}
+
+TEST_F(PlaylistPageTest, DraggingTheThumbOfAVideoSeeksAsItGoesAndTheThumbStaysWithTheMouse) {
+  std::string why;
+  const auto longer = test::MakeMediaFiles(3.0, &why);
+  ASSERT_TRUE(longer) << why;
+  auto page = Make<CToolVedioPlay>(CToolVedioPlay::Section::kVideoPlay);
+  Add(*page, {longer->clipWmv});
+  Click(*page, CPlaylistPage::kPlayId);
+  Click(*page, CPlaylistPage::kPauseId);
+  CProSliderCtrl& slider = Slider(*page, CToolVedioPlay::kSliderId);
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = Qt::Horizontal;
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  option.sliderPosition = option.sliderValue = slider.value();
+  const QRect thumb =
+      slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+  auto mouse = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, slider.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&slider, &event);
+  };
+  QPoint at = thumb.center();
+  mouse(QEvent::MouseButtonPress, at);
+  ASSERT_TRUE(slider.isSliderDown());
+  for (int step = 0; step < 6; ++step) {
+    at.rx() += slider.width() / 10;
+    mouse(QEvent::MouseMove, at);
+    test::PumpUntil([] { return false; }, 150);  // the playback timer ticks meanwhile
+  }
+  const int dragged = slider.sliderPosition();
+  EXPECT_GT(dragged, 550);
+  mouse(QEvent::MouseButtonRelease, at);
+  test::PumpUntil([] { return false; }, 300);
+  EXPECT_NEAR(slider.value(), dragged, 10);
+  EXPECT_NEAR(Position(*page), dragged * 3.0 / 1000, 0.1);
 }
 
 TEST_F(PlaylistPageTest, EnterAndEscapeAreSwallowedAndLeaveFullScreen) {
