@@ -1,5 +1,6 @@
 #include "platform/DeviceSystems.h"
 
+#include "platform/media/MediaFactory.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/WaveFactory.h"
 
@@ -27,6 +28,20 @@ WaveSystem& DeviceSystems::Waves() {
 MixerSystem& DeviceSystems::Mixers() {
   if (!mixers_) mixers_ = CreateMixerSystem(Audio());
   return *mixers_;
+}
+
+MediaBackend DeviceSystems::Media() {
+  if (!media_) {
+    const BackendChoice<MediaBackend> choice = ChooseMediaBackendFromEnvironment();
+    if (!choice.report.empty() && report_) report_(choice.report);
+    media_ = choice.kind;
+  }
+  return *media_;
+}
+
+MediaSystem& DeviceSystems::MediaGraphs() {
+  if (!mediaGraphs_) mediaGraphs_ = CreateMediaSystem(Media(), Audio());
+  return *mediaGraphs_;
 }
 
 }  // namespace mervo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/AudioBackend.h"
+#include "platform/media/MediaBackend.h"
+#include "platform/media/MediaSystem.h"
 #include "platform/mixer/MixerSystem.h"
 #include "platform/wave/WaveSystem.h"
 
@@ -13,7 +15,8 @@ namespace mervo {
 
 // The device layers one program shares, each made the first time it is asked for with the
 // backend its MERVO_* variable chooses, and kept until the program ends. Nothing is probed at
-// start-up: a program that never records never opens the sound system.
+// start-up: a program that never records never opens the sound system, one that plays
+// nothing never starts GStreamer.
 class DeviceSystems {
  public:
   // `report` hears why a choice is not plainly what was asked for (see BackendChoice.h).
@@ -25,12 +28,17 @@ class DeviceSystems {
   AudioBackend Audio();
   WaveSystem& Waves();
   MixerSystem& Mixers();
+  MediaBackend Media();
+  // The playback graphs' layer (MERVO_VIDEO); its sound follows the sound backend's choice.
+  MediaSystem& MediaGraphs();
 
  private:
   std::function<void(std::string_view)> report_;
   std::optional<AudioBackend> audio_;
   std::unique_ptr<WaveSystem> waves_;
   std::unique_ptr<MixerSystem> mixers_;
+  std::optional<MediaBackend> media_;
+  std::unique_ptr<MediaSystem> mediaGraphs_;
 };
 
 }  // namespace mervo

@@ -4,6 +4,7 @@
 
 namespace mervo {
 
+class CToolVedioPlay;
 struct PageContext;
 
 // The professional recording mode: a video playlist page drawn from the skin section
@@ -13,10 +14,14 @@ class CToolMainPra final : public CPageContainer {
 
  public:
   static constexpr int kDialogId = 193;
-  static constexpr int kFirstChildId = 191;
   static constexpr int kSecondChildId = 198;
 
   CToolMainPra(QWidget* parent, const PageContext& context);
+
+  CToolVedioPlay& Player() const { return *player_; }
+
+ private:
+  CToolVedioPlay* player_;
 };
 
 }  // namespace mervo

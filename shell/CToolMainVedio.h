@@ -4,6 +4,7 @@
 
 namespace mervo {
 
+class CToolVedioPlay;
 struct PageContext;
 
 // The video mode: a video playlist page drawn from the skin section "VideoPlay" and the video
@@ -13,10 +14,14 @@ class CToolMainVedio final : public CPageContainer {
 
  public:
   static constexpr int kDialogId = 190;
-  static constexpr int kFirstChildId = 191;
   static constexpr int kSecondChildId = 192;
 
   CToolMainVedio(QWidget* parent, const PageContext& context);
+
+  CToolVedioPlay& Player() const { return *player_; }
+
+ private:
+  CToolVedioPlay* player_;
 };
 
 }  // namespace mervo

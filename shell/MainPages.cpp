@@ -24,6 +24,12 @@ MainPage MakeContainer(QWidget* parent, const PageContext& context, const WebBro
   return MainPage(new Container(parent, context));
 }
 
+// The simple mode holds its own work: leaving a recording there also stops the accompaniment.
+MainPage MakeSimpleMode(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
+  auto* mode = new CToolAuto(parent, context);
+  return MainPage(mode, mode);
+}
+
 MainPage MakePublish(QWidget* parent, const PageContext& context,
                      const WebBrowserFactory& browsers) {
   return MainPage(new CToolPopu(parent, context, browsers));
@@ -45,7 +51,7 @@ MainPage MakeWebView(QWidget* parent, const PageContext& context,
 
 constexpr MainPageEntry kPages[] = {
     {CMainWindow::kSimplePage, CMainWindow::kAutoId, "srAuto", 2, PageWork::kSimple,
-     &MakeContainer<CToolAuto>},
+     &MakeSimpleMode},
     {CMainWindow::kProfessionalPage, CMainWindow::kProfessionalId, "srPraMain", 3,
      PageWork::kProfessional, &MakeContainer<CToolMainPra>},
     {CMainWindow::kVideoPage, CMainWindow::kVideoId, "srVideo", 4, PageWork::kVideo,

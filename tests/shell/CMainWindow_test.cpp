@@ -6,12 +6,17 @@
 #include "pages/SessionNoticeRelay.h"
 #include "platform/DeviceSystems.h"
 
+#include "media/CGraphPlayer.h"
 #include "pages/WorkingPage.h"
+#include "pages/playlist/CToolPlayer.h"
+#include "platform/media/PlaybinGraph.h"
+#include "shell/CToolAuto.h"
 #include "shell/LeaveWork.h"
 #include "shell/CToolPopu.h"
 #include "shell/web/CToolRelease.h"
 #include "skin/CSkinButton.h"
 #include "skin/SkinLoader.h"
+#include "support/MediaFiles.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ControlId.h"
@@ -21,6 +26,9 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+
+#include <cstdlib>
 
 namespace mervo {
 namespace {
@@ -197,6 +205,37 @@ TEST_F(MainWindowTest, LeavingWorkAsksInOrderAndNoEndsTheChecks) {
   EXPECT_FALSE(simple_.working);
   EXPECT_TRUE(avatar_.working);
   EXPECT_TRUE(video_.working);  // never asked after the No
+}
+
+TEST_F(MainWindowTest, LeavingASimpleModeRecordingAlsoStopsItsAccompaniment) {
+  if (!GstreamerPlaybackAvailable()) GTEST_SKIP() << "GStreamer's playbin is not installed";
+  std::string why;
+  const auto files = test::MakeMediaFiles(3.0, &why);
+  if (!files) GTEST_SKIP() << why;
+  ::setenv("MERVO_VIDEO", "virtual", 1);
+  // The simple mode registers its own work: the recording page's, with the accompaniment.
+  auto* mode = static_cast<CToolAuto*>(window_->Page(CMainWindow::kSimplePage));
+  window_->SetWorkingPage(CMainWindow::Work::kSimple, mode);
+  mode->SetRecordingWork(&simple_);
+  mode->Player().AddListItem(files->toneWav);
+  static_cast<QListWidget*>(FindControl(&mode->Player(), CPlaylistPage::kListId))
+      ->setCurrentRow(0);
+  mode->Player().OnPlay();
+  ASSERT_TRUE(mode->Player().Playing());
+
+  // Playing alone is no work to ask about.
+  Click(CMainWindow::kProfessionalId);
+  Click(CMainWindow::kAutoId);
+  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(mode->Player().Playing());
+
+  simple_.working = true;
+  prompts_.AnswerYesNo(true);
+  Click(CMainWindow::kProfessionalId);
+  EXPECT_EQ(Questions(), std::vector<std::string>{std::string(kSimpleWorkingQuestion)});
+  EXPECT_EQ(simple_.stops, 1);
+  EXPECT_FALSE(mode->Player().Playing());
+  EXPECT_TRUE(mode->Player().Player()->IsStopped());
 }
 
 TEST_F(MainWindowTest, VideoModeAlwaysFreesTheWebcam) {
