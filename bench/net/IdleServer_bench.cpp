@@ -2,7 +2,10 @@
 #include "core/UniqueFd.h"
 #include "net/CSvrDatagram.h"
 #include "net/CSvrRequest.h"
+#include "net/PasswordDigest.h"
 #include "net/SocketIo.h"
+#include "server/UserStore.h"
+#include "support/TempDir.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -106,6 +109,21 @@ void BM_BlocksWithIdlePeers(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BlocksWithIdlePeers)->Arg(0)->Arg(500)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What a failed login costs the server for a name that exists (wrong password) and one that does
+// not: the two should take the same time, so timing tells no names.
+void BM_VerifyFailedLogin(benchmark::State& state) {
+  test::TempDir temp("users");
+  UserStore users;
+  std::string error;
+  users.Open(temp.File("users.sqlite"), &error);
+  users.SetUser("bob", "secret", &error);
+  const std::string name = state.range(0) ? "bob" : "nobody";
+  const std::string digest = PasswordDigest("wrong");
+  for (auto _ : state) benchmark::DoNotOptimize(users.Verify(name, digest));
+  state.SetLabel(state.range(0) ? "wrong password" : "unknown user");
+}
+BENCHMARK(BM_VerifyFailedLogin)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mervo

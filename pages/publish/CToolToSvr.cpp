@@ -81,12 +81,16 @@ CToolToSvr::CToolToSvr(QWidget* parent, const PageContext& context,
   status_->setGeometry(percent->geometry().right() + 4, number.y(), 52, number.height());
   SetControlId(pictureLabel_, kPictureLabelId);
   const QRect pictureField = picture_->geometry();
-  pictureLabel_->setGeometry(pictureField.x() - 96, pictureField.y(), 92, pictureField.height());
+  pictureLabel_->setGeometry(pictureField.x() - 88, pictureField.y(), 84, pictureField.height());
   pictureLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  for (QLabel* label : {progress_, percent, status_, pictureLabel_})
+  for (QLabel* label : {progress_, percent, status_})
     label->setStyleSheet("color: #e8e8e8; background: transparent;");
-  pictureLabel_->setAutoFillBackground(true);
-  pictureLabel_->setStyleSheet("color: #e8e8e8;");
+  // The picture row's label covers the strip's own caption there, in the strip's colour.
+  const QColor strip = Background().isNull()
+                           ? QColor(Qt::transparent)
+                           : Background().pixelColor(pictureLabel_->geometry().topLeft() +
+                                                     QPoint(2, 2));
+  pictureLabel_->setStyleSheet(QString("color: #e8e8e8; background: %1;").arg(strip.name()));
 
   for (QWidget* row : {static_cast<QWidget*>(pictureLabel_), static_cast<QWidget*>(picture_),
                        FindControl(this, kChoosePictureId)})

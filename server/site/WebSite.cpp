@@ -383,7 +383,10 @@ Response WebSite::Register(const Request& request, const Visitor& visitor) {
                 "<p class=\"error\">" + Escape(problem) + "</p>" +
                     Form(visitor, "/site/club/User_Reg2.Aspx", fields, "注册"),
                 400);
-  Response response = Html(request, visitor, "注册成功",
+  // The page already shows the new user as logged in, as the session starts with it.
+  Visitor registered = visitor;
+  registered.user = name;
+  Response response = Html(request, registered, "注册成功",
                            "<p>用户 <b class=\"user\">" + Escape(name) +
                                "</b> 已注册，现在可以在 MervoTape 里登录了。</p>");
   StartSession(name, response);

@@ -5,6 +5,10 @@
 #include "core/UniqueFd.h"
 
 #include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <filesystem>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -198,6 +202,43 @@ TEST_F(CommunityServerTest, AnAnnouncementSplitAcrossPacketsIsReadWhole) {
   auto query = Request(server);
   ASSERT_TRUE(query.QueryUploadUrl());
   EXPECT_EQ(query.ReplyText().rfind("/files/Music/", 0), 0u) << query.ReplyText();
+}
+
+TEST_F(CommunityServerTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // The sockets take the last descriptors there are, so the server cannot accept them.
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(openDescriptors() + 20);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<UniqueFd> peers;
+  for (;;) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.Valid()) break;
+    peers.push_back(std::move(fd));
+  }
+  for (UniqueFd& peer : peers) {
+    const sockaddr_in to = MakeAddress(kLoopback, server.Port());
+    ::connect(peer.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  const auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  const auto before = cpu();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto used = cpu() - before;
+  peers.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Retrying every failed accept at once keeps the loop's threads busy the whole time.
+  EXPECT_LT(used, std::chrono::milliseconds(150));
+  EXPECT_TRUE(Request(server, "").Login("bob", "secret", ""));
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ class WebSiteTest : public ::testing::Test {
 
 TEST_F(WebSiteTest, RegisteredUsersCanLogInFromTheClient) {
   Visitor browser(site_);
-  EXPECT_EQ(Register(browser, "新 用户&1", "pw").substr(0, 3), "200");
+  const std::string registered = Register(browser, "新 用户&1", "pw");
+  EXPECT_EQ(registered.substr(0, 3), "200");
   EXPECT_TRUE(browser.LoggedIn());
+  EXPECT_EQ(registered.find("User_Reg2"), std::string::npos) << "the page shows the user logged in";
   EXPECT_TRUE(users_.Verify("新 用户&1", PasswordDigest(Utf8ToGbk("pw").value())));
   Visitor other(site_);
   EXPECT_EQ(Register(other, "新 用户&1", "xx").substr(0, 3), "400") << "names are not taken over";
