@@ -171,10 +171,11 @@ TEST_F(PulseWaveTest, KillingTheServerHandsBackTheBufferAndRefusesTheNext) {
   daemon_.Kill();
   ASSERT_TRUE(PumpUntil([&] { return recorder.requeueResult != kWaveOk; }));
   EXPECT_EQ(recorder.requeueResult, kWaveNoDriver);
-  const size_t before = recorder.sink.Count(WaveNotice::kCaptureData);
   recorder.Finish();
-  // The reset brought back the other three, and nothing else came.
-  EXPECT_EQ(recorder.sink.Count(WaveNotice::kCaptureData), before + 3);
+  // The reset brought back whatever was still queued: every buffer is its owner's again.
+  for (const WaveHeader& header : recorder.buffers.headers)
+    EXPECT_EQ(header.flags & WaveHeader::kInQueue, 0u);
+  EXPECT_EQ(recorder.sink.All().back().notice, WaveNotice::kCaptureClose);
 }
 
 }  // namespace

@@ -48,9 +48,8 @@ bool PulsePcmPort::StreamWorks() const {
 
 void PulsePcmPort::Disconnect() {
   if (!stream_) return;
-  if (fragment_ || fragmentIsHole_) pa_stream_drop(stream_);
-  fragment_ = nullptr;
-  fragmentIsHole_ = false;
+  fragment_.clear();
+  fragmentUsed_ = 0;
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_set_read_callback(stream_, nullptr, nullptr);
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -148,31 +147,26 @@ long PulsePcmPort::Transfer(uint8_t* data, size_t bytes) {
 }
 
 long PulsePcmPort::Read(uint8_t* data, size_t bytes) {
-  if (!fragment_ && !fragmentIsHole_) {
+  if (fragmentUsed_ >= fragment_.size()) {
     if (pa_stream_readable_size(stream_) == 0) return 0;
     const void* peeked = nullptr;
     size_t n = 0;
     if (pa_stream_peek(stream_, &peeked, &n) < 0) return -1;
     if (n == 0) return 0;
-    fragment_ = static_cast<const uint8_t*>(peeked);
-    fragmentIsHole_ = peeked == nullptr;
-    fragmentBytes_ = n;
-    fragmentUsed_ = 0;
-    // A hole is sound the server could not deliver: it becomes silence and counts as lost.
-    if (fragmentIsHole_)
+    if (peeked) {
+      const auto* first = static_cast<const uint8_t*>(peeked);
+      fragment_.assign(first, first + n);
+    } else {
+      // A hole is sound the server could not deliver: it becomes silence and counts as lost.
+      fragment_.assign(n, format_.bitsPerSample == 8 ? 0x80 : 0);
       lost_.fetch_add(n / format_.BlockAlign(), std::memory_order_relaxed);
-  }
-  const size_t n = std::min(bytes, fragmentBytes_ - fragmentUsed_);
-  if (fragmentIsHole_)
-    std::memset(data, format_.bitsPerSample == 8 ? 0x80 : 0, n);
-  else
-    std::memcpy(data, fragment_ + fragmentUsed_, n);
-  fragmentUsed_ += n;
-  if (fragmentUsed_ >= fragmentBytes_) {
+    }
+    fragmentUsed_ = 0;
     pa_stream_drop(stream_);
-    fragment_ = nullptr;
-    fragmentIsHole_ = false;
   }
+  const size_t n = std::min(bytes, fragment_.size() - fragmentUsed_);
+  std::memcpy(data, fragment_.data() + fragmentUsed_, n);
+  fragmentUsed_ += n;
   return static_cast<long>(n);
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct pa_stream;
 
@@ -54,11 +55,10 @@ class PulsePcmPort final : public PcmPort {
   const PcmFormat format_;
   const std::string device_;
   pa_stream* stream_ = nullptr;
-  // Capture: the fragment peeked and how much of it has been handed out.
-  const uint8_t* fragment_ = nullptr;
-  size_t fragmentBytes_ = 0;
+  // Capture: a fragment copied out of the stream and how much of it has been handed out. It is
+  // copied and dropped at once: libpulse cannot end a lost connection while a fragment is held.
+  std::vector<uint8_t> fragment_;
   size_t fragmentUsed_ = 0;
-  bool fragmentIsHole_ = false;
   bool interrupted_ = false;
   // Output: when the stream last ran dry; the gap until the next write is what was lost.
   bool starved_ = false;
