@@ -139,6 +139,10 @@ void WaveEngineCore::HandleCaptureData(WaveHeader* header) {
     return;
   }
   if (const WaveResult r = capture_->AddBuffer(header); r != kWaveOk) {
+    // The device lost its stream (the sound server ended, the card went): the take ends with
+    // what it holds rather than waiting for buffers that never come.
+    hooks_.StopCurrent();
+    --outstanding_;
     ShowWaveError(r, "waveInAddBuffer() failed");
     return;
   }

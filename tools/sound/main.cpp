@@ -33,7 +33,7 @@ int Usage() {
                "       mervo-sound take FILE.wav SECONDS [effect options of mervo-fx] [--stereo]\n"
                "       mervo-sound take-play FILE.wav\n"
                "       mervo-sound simple DIR SECONDS [--stereo | --split-left | --split-right |\n"
-               "                                       --split-both]\n"
+               "                                       --split-both] [--microphone]\n"
                "The backend is chosen by MERVO_AUDIO (pulse, alsa or virtual); the virtual card reads\n"
                "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST. The MP3 encoder library is\n"
                "the key Mp3EncoderLibrary of section Mervo in config.ini (libmp3lame.so.0).\n");
