@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -62,6 +63,8 @@ PulseDaemon::PulseDaemon(int micHz) {
   const std::string log = dir_ + "/daemon.log";
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A test killed by its time-out takes its daemon with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::setenv("HOME", dir_.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (dir_ + "/runtime").c_str(), 1);
     ::setenv("PULSE_RUNTIME_PATH", (dir_ + "/runtime").c_str(), 1);
