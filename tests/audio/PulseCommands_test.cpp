@@ -134,5 +134,18 @@ TEST_F(PulseCommandsTest, ATakeWhoseServerDiesEndsWithTheErrorBoxAndAFileThatOpe
   EXPECT_GT(test::ToneAmplitude(samples.data(), samples.size(), 1, 44100, 440), 0.3);
 }
 
+TEST_F(PulseCommandsTest, PlayingEndsWithAnErrorWhenTheServerDies) {
+  MERVO_REQUIRE_PULSE(daemon_);
+  const std::string accompaniment = dir_.File("long.wav");
+  WriteTone(accompaniment, 1000, 30);
+  const std::string errors = dir_.File("play.err");
+  const pid_t player = StartSound({"play", accompaniment}, errors);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  daemon_.Kill();
+  EXPECT_EQ(Wait(player, 10), 1) << test::ReadFile(errors);
+  EXPECT_NE(test::ReadFile(errors).find("playing failed"), std::string::npos)
+      << test::ReadFile(errors);
+}
+
 }  // namespace
 }  // namespace mervo

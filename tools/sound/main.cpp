@@ -111,6 +111,7 @@ int Play(QCoreApplication& app, WaveSystem& waves, const std::string& path) {
               player.Format().sampleRate, player.Format().channels,
               player.Format().bitsPerSample);
   app.exec();
+  if (!ok) std::fprintf(stderr, "mervo-sound: %s\n", player.Error().c_str());
   return ok ? 0 : 1;
 }
 
