@@ -143,6 +143,10 @@ void WaveEngineCore::HandleCaptureData(WaveHeader* header) {
     return;
   }
   if (const WaveResult r = capture_->AddBuffer(header); r != kWaveOk) {
+    // The device lost its stream (the sound server ended, the card went): the take ends with
+    // what it holds rather than waiting for buffers that never come.
+    hooks_.StopCurrent();
+    --outstanding_;
     ShowWaveError(r, "waveInAddBuffer() failed");
     return;
   }
@@ -150,12 +154,14 @@ void WaveEngineCore::HandleCaptureData(WaveHeader* header) {
 }
 
 void WaveEngineCore::HandleDeviceFailure(bool capture) {
-  // A device closed since the failure, or one of a take that already ended, needs nothing more.
+  // A device closed since the failure, or one of a take that already ended (a buffer the lost
+  // device refused has ended it, with its own box), needs nothing more.
   if (capture ? !capture_ : !output_) return;
+  if (!(capture ? hooks_.CaptureRunning() : hooks_.PlaybackRunning())) return;
   ShowWaveError(kWaveError, capture ? "waveIn device stopped" : "waveOut device stopped");
   // The take ends as if the user stopped it: the buffers come back, what was written is kept
   // and the device closes.
-  if (capture ? hooks_.CaptureRunning() : hooks_.PlaybackRunning()) hooks_.StopCurrent();
+  hooks_.StopCurrent();
 }
 
 void WaveEngineCore::DrainCaptureBuffer() {

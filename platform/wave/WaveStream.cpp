@@ -55,6 +55,7 @@ WaveResult WaveStream::Queue(WaveHeader* header, Direction direction) {
   if (!(header->flags & WaveHeader::kPrepared)) return kWaveUnprepared;
   if (header->flags & WaveHeader::kInQueue) return kWaveStillPlaying;
   std::lock_guard lock(mutex_);
+  if (broken_) return kWaveNoDriver;
   const size_t inChannel = channel_ ? channel_->Pending() : 0;
   if (queueSize_ + inChannel >= queue_.size()) return kWaveNoMemory;
   header->flags = (header->flags & ~WaveHeader::kDone) | WaveHeader::kInQueue;
@@ -141,7 +142,7 @@ void WaveStream::Run() {
       switch (command) {
         case Command::kRun:
           running_ = true;
-          failed_ = false;
+          failed_ = broken_;
           break;
         case Command::kHalt:
           running_ = false;
@@ -195,7 +196,12 @@ void WaveStream::Run() {
     const long moved = port_->Transfer(data, bytes);
     lock.lock();
     if (moved < 0) {
+      // The stream is gone for good (a card unplugged, the sound server ended). The buffer in
+      // progress comes back with what it holds, so its owner keeps that; then the owner is told
+      // once, and the stream refuses buffers from now on. The others stay queued until a reset.
+      broken_ = true;
       halt();
+      if (frontFilled_ > 0) ReturnFront(lock);
       Fail();
       continue;
     }

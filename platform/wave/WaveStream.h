@@ -72,7 +72,8 @@ class WaveStream final : public WaveInDevice, public WaveOutDevice {
   size_t frontFilled_ = 0;  // bytes of the front buffer already moved
   Command command_ = Command::kNone;
   bool running_ = false;    // capture started, or output not paused
-  bool failed_ = false;
+  bool failed_ = false;     // the port failed; a start tries again
+  bool broken_ = false;     // the stream is lost: buffers are refused from then on
   std::thread thread_;
 };
 

@@ -47,6 +47,9 @@ class WaveDevice {
   virtual uint64_t LostFrames() const = 0;
 };
 
+// A device whose stream is lost for good (a card unplugged, the sound server gone) hands back
+// the buffer it was filling or playing with what it holds, and from then on refuses buffers with
+// kWaveNoDriver; Reset and Close still work.
 class WaveInDevice : public WaveDevice {
  public:
   virtual WaveResult AddBuffer(WaveHeader* header) = 0;

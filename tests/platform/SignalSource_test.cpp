@@ -61,20 +61,23 @@ TEST(SignalSourceTest, AFileIsLoopedAndFitsTheDeviceChannelsAndRate) {
 TEST(AudioBackendTest, ChoosesTheRequestedBackendOrReportsTheFallback) {
   struct Case {
     const char* requested;
+    bool server;
     bool card;
     AudioBackend chosen;
     bool reported;
   };
   const Case cases[] = {
-      {"", true, AudioBackend::kAlsa, false},
-      {"", false, AudioBackend::kVirtual, true},
-      {"virtual", true, AudioBackend::kVirtual, false},
-      {"alsa", false, AudioBackend::kAlsa, false},
-      {"pulse", true, AudioBackend::kAlsa, true},
-      {"ALSA", false, AudioBackend::kVirtual, true},
+      {"", true, true, AudioBackend::kPulse, false},
+      {"", false, true, AudioBackend::kAlsa, true},
+      {"", false, false, AudioBackend::kVirtual, true},
+      {"virtual", true, true, AudioBackend::kVirtual, false},
+      {"alsa", true, false, AudioBackend::kAlsa, false},
+      {"pulse", false, true, AudioBackend::kPulse, false},
+      {"PULSE", false, true, AudioBackend::kAlsa, true},
+      {"ALSA", false, false, AudioBackend::kVirtual, true},
   };
   for (const Case& c : cases) {
-    const BackendChoice<AudioBackend> choice = ChooseAudioBackend(c.requested, c.card);
+    const BackendChoice<AudioBackend> choice = ChooseAudioBackend(c.requested, c.server, c.card);
     EXPECT_EQ(choice.kind, c.chosen) << c.requested;
     EXPECT_EQ(!choice.report.empty(), c.reported) << c.requested << ": " << choice.report;
   }

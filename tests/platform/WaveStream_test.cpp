@@ -395,6 +395,47 @@ TEST_F(WaveStreamTest, PauseRestartAndResetWithBuffersQueuedAgainBeforeTheirNoti
   EXPECT_GT(accepted, 300u);
   EXPECT_EQ(sink.Count(WaveNotice::kOutputDone), accepted);
   EXPECT_EQ(sink.All().back().notice, WaveNotice::kOutputClose);
+
+// A stream that moves 100 bytes and is then lost for good, as an unplugged card is.
+class LostAfterOneTransferPort final : public PcmPort {
+ public:
+  bool Start() override { return true; }
+  void Stop() override {}
+  void Drain() override {}
+  long Transfer(uint8_t* data, size_t) override {
+    if (moved_) return -1;
+    moved_ = true;
+    std::memset(data, 7, 100);
+    return 100;
+  }
+  void Interrupt() override {}
+  uint64_t LostFrames() const override { return 0; }
+  int MixerId() const override { return -1; }
+
+ private:
+  bool moved_ = false;
+};
+
+TEST_F(WaveStreamTest, ALostStreamHandsBackItsBufferAndThenRefusesBuffers) {
+  NoticeRecorder sink;
+  WaveStream device(WaveStream::Direction::kCapture, std::make_unique<LostAfterOneTransferPort>(),
+                    kMono16, &sink);
+  BufferSet buffers(3, 512);
+  QueueAll(device, buffers);
+  ASSERT_EQ(device.Start(), kWaveOk);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureData) == 1; }));
+  EXPECT_EQ(sink.All()[1].header, &buffers.headers[0]);
+  EXPECT_EQ(sink.All()[1].bytes, std::string(100, '\7')) << "what it held before the loss";
+  EXPECT_EQ(device.AddBuffer(&buffers.headers[0]), kWaveNoDriver);
+  EXPECT_EQ(device.Start(), kWaveOk);
+  EXPECT_EQ(device.AddBuffer(&buffers.headers[0]), kWaveNoDriver) << "a start does not revive it";
+  ASSERT_EQ(device.Reset(), kWaveOk);
+  ASSERT_EQ(device.Close(), kWaveOk);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(WaveNotice::kCaptureClose) == 1; }));
+  ASSERT_EQ(sink.All().size(), 6u);
+  EXPECT_EQ(sink.All()[2].notice, WaveNotice::kCaptureFailed) << "told once, after the data";
+  EXPECT_EQ(sink.All()[3].header, &buffers.headers[1]);
+  EXPECT_EQ(sink.All()[4].header, &buffers.headers[2]);
 }
 
 }  // namespace

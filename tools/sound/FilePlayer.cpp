@@ -40,7 +40,12 @@ bool FilePlayer::Queue(WaveHeader* header) {
   const size_t n = reader_.Read(header->data, kBufferBytes);
   if (n == 0) return false;
   header->bufferLength = static_cast<uint32_t>(n);
-  if (device_->Prepare(header) != kWaveOk || device_->Write(header) != kWaveOk) return false;
+  WaveResult r = device_->Prepare(header);
+  if (r == kWaveOk) r = device_->Write(header);
+  if (r != kWaveOk) {
+    error_ = "playing failed: " + WaveErrorText(r, false);
+    return false;
+  }
   ++outstanding_;
   return true;
 }
@@ -58,7 +63,10 @@ void FilePlayer::OnWaveNotice(WaveNotice notice, WaveHeader* header) {
   }
   if (notice != WaveNotice::kOutputDone) return;
   --outstanding_;
-  if ((!error_.empty() || !Queue(header)) && outstanding_ == 0) {
+  if (error_.empty() && Queue(header)) return;
+  // A device that refuses a buffer (its stream is lost) keeps the others until a reset.
+  if (!error_.empty() && outstanding_ > 0) device_->Reset();
+  if (outstanding_ == 0) {
     device_->Close();
     device_.reset();
   }

@@ -4,6 +4,9 @@
 #include "audio/mp3/Mp3EncoderLibrary.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
+#include "mixer/CMixerMute.h"
+#include "mixer/EnumRecordLines.h"
+#include "mixer/RecordLineControl.h"
 #include "tools/sound/Seconds.h"
 #include "tools/sound/StderrPrompts.h"
 
@@ -21,11 +24,16 @@ constexpr uint32_t kRateHz = 44100;
 
 struct SimpleOptions {
   int channelMode = kChannelModeMono;
-  bool left = false;   // split mode: record_Left on slot 0
-  bool right = false;  // split mode: record_right on slot 1
+  bool left = false;        // split mode: record_Left on slot 0
+  bool right = false;       // split mode: record_right on slot 1
+  bool microphone = false;  // the microphone is heard through the speakers during the take
 };
 
-bool ParseChannelOption(const QString& option, SimpleOptions* options) {
+bool ParseOption(const QString& option, SimpleOptions* options) {
+  if (option == "--microphone") {
+    options->microphone = true;
+    return true;
+  }
   if (option == "--stereo") {
     options->channelMode = kChannelModeStereo;
     return true;
@@ -53,14 +61,33 @@ bool OpenOutputs(CAutoRecord& engine, const std::string& dir,
   return true;
 }
 
+// Makes the default recording line (the last "Stereo Mix" / "混音" line, else line 0) the
+// source, as the simple page does when it starts.
+void SelectDefaultRecordLine(WaveSystem& waves, MixerSystem& mixers) {
+  std::vector<std::string> names;
+  EnumRecordLines(waves, mixers, -1, [&](uint32_t, const MixerLine& line) {
+    names.push_back(line.name);
+    return 1;
+  });
+  if (names.empty()) return;
+  const int line = DefaultRecordLine(names);
+  RecordLineControl control(waves, mixers);
+  control.GetRecordLine(line, nullptr, nullptr);
+  std::printf("Recording line: %d %s\n", line, names[line].c_str());
+}
+
 }  // namespace
 
 int RecordSimple(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
                  const QStringList& args) {
   SimpleOptions options;
-  if (args.size() < 4 || args.size() > 5 ||
-      (args.size() == 5 && !ParseChannelOption(args[4], &options)))
-    return 2;
+  if (args.size() < 4) return 2;
+  int channelOptions = 0;
+  for (qsizetype i = 4; i < args.size(); ++i) {
+    if (!ParseOption(args[i], &options)) return 2;
+    channelOptions += args[i] != "--microphone";
+  }
+  if (channelOptions > 1) return 2;
   const std::string dir = args[2].toStdString();
   const auto parsed = ParseSeconds(args[3].toStdString());
   if (!parsed) return 2;
@@ -87,6 +114,10 @@ int RecordSimple(QCoreApplication& app, WaveSystem& waves, MixerSystem& mixers,
   CAutoRecord engine(waves, mixers, prompts, &owner, ReadMp3EncoderLibraryName(ConfigFilePath()));
   running = &engine;
   if (!engine.Init(-1, kBufferBytes, nullptr)) return 1;
+  SelectDefaultRecordLine(waves, mixers);
+  CMixerMute microphone(mixers, prompts);
+  if (options.microphone && microphone.Open(nullptr, kMixerDstSpeakers, kMixerSrcMicrophone))
+    microphone.SetMute(0);
   if (!engine.BeginRecord(options.channelMode, kRateHz, 16)) return 1;
   const auto outputs = Outputs(options);
   const bool opened = OpenOutputs(engine, dir, outputs, ".mp3") &&

@@ -33,8 +33,8 @@ int Usage() {
                "       mervo-sound take FILE.wav SECONDS [effect options of mervo-fx] [--stereo]\n"
                "       mervo-sound take-play FILE.wav\n"
                "       mervo-sound simple DIR SECONDS [--stereo | --split-left | --split-right |\n"
-               "                                       --split-both]\n"
-               "The backend is chosen by MERVO_AUDIO (alsa or virtual); the virtual card reads\n"
+               "                                       --split-both] [--microphone]\n"
+               "The backend is chosen by MERVO_AUDIO (pulse, alsa or virtual); the virtual card reads\n"
                "MERVO_AUDIO_IN, MERVO_AUDIO_OUT and MERVO_AUDIO_FAST. The MP3 encoder library is\n"
                "the key Mp3EncoderLibrary of section Mervo in config.ini (libmp3lame.so.0).\n");
   return 2;
@@ -111,6 +111,7 @@ int Play(QCoreApplication& app, WaveSystem& waves, const std::string& path) {
               player.Format().sampleRate, player.Format().channels,
               player.Format().bitsPerSample);
   app.exec();
+  if (!ok) std::fprintf(stderr, "mervo-sound: %s\n", player.Error().c_str());
   return ok ? 0 : 1;
 }
 
