@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSlider>
 #include <QStandardPaths>
@@ -56,6 +57,15 @@ constexpr std::pair<int, const char*> kPlainControls[] = {
 
 constexpr std::string_view kSaveFilter = "音乐(*.MP3)|*.MP3|";
 
+// What the save dialog proposes: "record.mp3" in the user's music folder, or in the home
+// folder when there is no music folder.
+std::string ProposedSavePath() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return (folder + "/record.mp3").toStdString();
+}
+
 QSlider* MakeVolumeSlider(QWidget* parent, int id) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   SetControlId(slider, id);
@@ -72,6 +82,10 @@ void SetSlider(QSlider* slider, int64_t minimum, int64_t maximum, int64_t positi
 QCheckBox* MakeBox(QWidget* parent, int id, const char* caption) {
   auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
   SetControlId(box, id);
+  // The captions sit on the skin's dark panels, as its labels do.
+  QPalette colours = box->palette();
+  colours.setColor(QPalette::WindowText, Qt::white);
+  box->setPalette(colours);
   return box;
 }
 
@@ -148,8 +162,8 @@ void CToolRecord::MakeControls() {
   SetControlId(channelsBox_, kChannelsId);
   left_ = MakeBox(this, kLeftId, "左");
   right_ = MakeBox(this, kRightId, "右");
-  micHeard_ = MakeBox(this, kMicHeardId, "");
-  link_ = MakeBox(this, kLinkId, "");
+  micHeard_ = MakeBox(this, kMicHeardId, "话筒监听");
+  link_ = MakeBox(this, kLinkId, "录音时同步播放伴奏");
   micVolumeSlider_ = MakeVolumeSlider(this, kMicVolumeId);
   playVolumeSlider_ = MakeVolumeSlider(this, kPlayVolumeId);
   recordVolumeSlider_ = MakeVolumeSlider(this, kRecordVolumeId);
@@ -308,8 +322,7 @@ void CToolRecord::OnSave() {
     prompts_.ShowMessage("没有录音文件，请先录音");
     return;
   }
-  const std::optional<std::string> chosen = prompts_.SaveFile(
-      kSaveFilter, QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString());
+  const std::optional<std::string> chosen = prompts_.SaveFile(kSaveFilter, ProposedSavePath());
   if (!chosen) return;
   std::error_code error;
   if (std::filesystem::exists(*chosen, error)) {

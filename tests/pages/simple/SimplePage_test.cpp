@@ -193,12 +193,14 @@ TEST_F(SimplePageTest, RecordsAStereoTakeOverTheAccompanimentPlaysItBackAndSaves
   ASSERT_TRUE(PumpUntil([&] { return page_->Engine().GetState() == State::kReady; }));
   EXPECT_TRUE(Enabled(CToolRecord::kRecordId));
 
-  // Save: the dialog starts in the music folder with the page's filter; the copy is the take.
+  // Save: the dialog proposes "record.mp3" with the page's filter; the copy is the take.
   const std::string target = saved_.File("take.mp3");
   prompts_.AnswerText(target);
   Click(CToolRecord::kSaveId);
   ASSERT_EQ(prompts_.Asked().back().kind, test::ScriptedPrompts::Kind::kSaveFile);
   EXPECT_EQ(prompts_.Asked().back().text, "音乐(*.MP3)|*.MP3|");
+  EXPECT_TRUE(prompts_.Asked().back().detail.ends_with("/record.mp3"))
+      << prompts_.Asked().back().detail;
   EXPECT_EQ(test::ReadFile(target), test::ReadFile(mp3));
 
   // Onto an existing file: No keeps it, Yes replaces it.
