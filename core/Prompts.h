@@ -26,7 +26,9 @@ class Prompts {
   // Existing files to open: one, or several when `multiple`; empty when cancelled.
   virtual std::vector<std::string> OpenFiles(std::string_view filter, const std::string& folder,
                                              bool multiple) = 0;
-  // A file name to save to, in an existing folder; nothing when cancelled.
+  // A file name to save to, in an existing folder; nothing when cancelled. `folder` may end in
+  // a proposed file name. An existing file is not questioned here: the caller asks its own
+  // question about replacing it.
   virtual std::optional<std::string> SaveFile(std::string_view filter,
                                               const std::string& folder) = 0;
   // An existing folder; nothing when cancelled.

@@ -2,6 +2,7 @@
 
 #include "pages/PageContext.h"
 #include "pages/playlist/CToolPlayer.h"
+#include "pages/simple/CToolRecord.h"
 #include "skin/SkinTable.h"
 
 namespace mervo {
@@ -9,9 +10,9 @@ namespace mervo {
 CToolAuto::CToolAuto(QWidget* parent, const PageContext& context)
     : CPageContainer(parent, kDialogId, context.skin.Image("Auto")),
       player_(new CToolPlayer(this, context)) {
-  Hold(player_, context.skin.Rect("srAutoPlay"),
-       new CSkinnedWindow(this, kSecondChildId, context.skin.Image("AutoRecord")),
-       context.skin.Rect("srAutoRecord"));
+  auto* record = new CToolRecord(this, context, player_);
+  Hold(player_, context.skin.Rect("srAutoPlay"), record, context.skin.Rect("srAutoRecord"));
+  SetRecordingWork(record);
 }
 
 bool CToolAuto::IsWorking() const { return recording_ && recording_->IsWorking(); }

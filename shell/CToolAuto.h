@@ -9,14 +9,13 @@ class CToolPlayer;
 struct PageContext;
 
 // The simple recording mode: the audio playlist page on the left, the simple recording page
-// on the right (a skinned placeholder until it comes). The mode's work is the recording page's;
+// on the right. The mode's work is the recording page's;
 // leaving it running also stops the accompaniment.
 class CToolAuto final : public CPageContainer, public WorkingPage {
   Q_OBJECT
 
  public:
   static constexpr int kDialogId = 181;
-  static constexpr int kSecondChildId = 187;
 
   CToolAuto(QWidget* parent, const PageContext& context);
 

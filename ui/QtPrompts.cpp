@@ -81,7 +81,8 @@ std::vector<std::string> QtPrompts::OpenFiles(std::string_view filter, const std
 
 std::optional<std::string> QtPrompts::SaveFile(std::string_view filter, const std::string& folder) {
   const QString file =
-      QFileDialog::getSaveFileName(parent_, kCaption, Q(folder), Q(ToQtNameFilter(filter)));
+      QFileDialog::getSaveFileName(parent_, kCaption, Q(folder), Q(ToQtNameFilter(filter)),
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
   if (file.isEmpty()) return std::nullopt;
   return file.toStdString();
 }
