@@ -4,7 +4,9 @@
 #include "core/ClientSettings.h"
 #include "core/ProgramDir.h"
 #include "media/CGraphPlayer.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/SessionNoticeRelay.h"
 #include "platform/DeviceSystems.h"
 #include "platform/media/PlaybinGraph.h"
 #include "skin/CProSliderCtrl.h"
@@ -98,7 +100,9 @@ class PlaylistPageTest : public ::testing::Test {
   SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
   ClientSettings settings_;
   DeviceSystems devices_{nullptr};
-  PageContext context_{skin_, prompts_, devices_, settings_};
+  ClientSession session_{NetSettings{}};
+  SessionNoticeRelay sessionNotices_{prompts_};
+  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
   std::optional<test::MediaFiles> files_;
   KeyCounter host_;
 };

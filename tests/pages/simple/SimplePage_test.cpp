@@ -11,7 +11,9 @@
 #include "core/Settings.h"
 #include "mixer/CMixerVolume.h"
 #include "mixer/EnumRecordLines.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/SessionNoticeRelay.h"
 #include "pages/PlaylistPage.h"
 #include "platform/DeviceSystems.h"
 #include "platform/mixer/MixerTypes.h"
@@ -124,7 +126,9 @@ class SimplePageTest : public ::testing::Test {
     return settings;
   }();
   DeviceSystems devices_{nullptr};
-  PageContext context_{skin_, prompts_, devices_, settings_};
+  ClientSession session_{NetSettings{}};
+  SessionNoticeRelay sessionNotices_{prompts_};
+  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
   CountingPlaylist accompaniment_;
   std::unique_ptr<CToolRecord> page_;
   test::TempDir saved_;
