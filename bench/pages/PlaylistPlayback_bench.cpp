@@ -5,7 +5,9 @@
 // with the virtual sound card, under the offscreen platform.
 #include "core/ClientSettings.h"
 #include "media/CGraphPlayer.h"
+#include "net/session/ClientSession.h"
 #include "pages/PageContext.h"
+#include "pages/SessionNoticeRelay.h"
 #include "pages/playlist/CToolVedioPlay.h"
 #include "platform/DeviceSystems.h"
 #include "skin/SkinLoader.h"
@@ -77,7 +79,7 @@ struct PageBench {
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QApplication>(argc, argv);
     skin = std::make_unique<SkinTable>(LoadSkin(MERVO_PROGRAM_DIR, prompts));
-    context = std::make_unique<PageContext>(PageContext{*skin, prompts, devices, settings});
+    context = std::make_unique<PageContext>(PageContext{*skin, prompts, devices, settings, session, sessionNotices});
     host = std::make_unique<QWidget>();
     host->resize(1000, 700);
     page = new CToolVedioPlay(host.get(), *context, CToolVedioPlay::Section::kVideoPlay);
@@ -93,6 +95,8 @@ struct PageBench {
   std::unique_ptr<SkinTable> skin;
   ClientSettings settings;
   DeviceSystems devices{nullptr};
+  ClientSession session{NetSettings{}};
+  SessionNoticeRelay sessionNotices{prompts};
   std::unique_ptr<PageContext> context;
   std::unique_ptr<QWidget> host;
   CToolVedioPlay* page = nullptr;
