@@ -418,8 +418,10 @@ class LostAfterOneTransferPort final : public PcmPort {
 
 TEST_F(WaveStreamTest, ALostStreamHandsBackItsBufferAndThenRefusesBuffers) {
   NoticeRecorder sink;
-  WaveStream device(WaveStream::Direction::kCapture, std::make_unique<LostAfterOneTransferPort>(),
-                    kMono16, &sink);
+  auto stream = OpenStream(WaveStream::Direction::kCapture,
+                           std::make_unique<LostAfterOneTransferPort>(), &sink);
+  ASSERT_TRUE(stream);
+  WaveStream& device = *stream;
   BufferSet buffers(3, 512);
   QueueAll(device, buffers);
   ASSERT_EQ(device.Start(), kWaveOk);

@@ -40,9 +40,11 @@ WaveResult PulseWaveSystem::OpenCapture(int index, const PcmFormat& format, Wave
   std::unique_ptr<PulsePcmPort> port;
   const WaveResult result = PulsePcmPort::Open(server_, true, format, {}, &port);
   if (result != kWaveOk) return result;
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kCapture, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult opened =
+      WaveStream::Open(WaveStream::Direction::kCapture, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return opened;
 }
 
 WaveResult PulseWaveSystem::OpenOutput(int index, const PcmFormat& format, WaveNoticeSink* sink,
@@ -54,9 +56,11 @@ WaveResult PulseWaveSystem::OpenOutput(int index, const PcmFormat& format, WaveN
   std::unique_ptr<PulsePcmPort> port;
   const WaveResult result = PulsePcmPort::Open(server_, false, format, sinkName, &port);
   if (result != kWaveOk) return result;
-  *device = std::make_unique<WaveStream>(WaveStream::Direction::kOutput, std::move(port), format,
-                                         sink);
-  return kWaveOk;
+  std::unique_ptr<WaveStream> stream;
+  const WaveResult opened =
+      WaveStream::Open(WaveStream::Direction::kOutput, std::move(port), format, sink, &stream);
+  *device = std::move(stream);
+  return opened;
 }
 
 }  // namespace mervo
