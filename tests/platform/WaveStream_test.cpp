@@ -395,6 +395,7 @@ TEST_F(WaveStreamTest, PauseRestartAndResetWithBuffersQueuedAgainBeforeTheirNoti
   EXPECT_GT(accepted, 300u);
   EXPECT_EQ(sink.Count(WaveNotice::kOutputDone), accepted);
   EXPECT_EQ(sink.All().back().notice, WaveNotice::kOutputClose);
+}
 
 // A stream that moves 100 bytes and is then lost for good, as an unplugged card is.
 class LostAfterOneTransferPort final : public PcmPort {
