@@ -143,10 +143,13 @@ void WaveEngineCore::HandleCaptureData(WaveHeader* header) {
     return;
   }
   if (const WaveResult r = capture_->AddBuffer(header); r != kWaveOk) {
-    // The device lost its stream (the sound server ended, the card went): the take ends with
-    // what it holds rather than waiting for buffers that never come.
-    hooks_.StopCurrent();
-    --outstanding_;
+    // A device that lost its stream (the sound server ended, the card went) refuses every
+    // buffer; it says so once in its failure notice, which comes after the buffers it handed
+    // back, so those are all written and the take then ends with what it holds.
+    if (r == kWaveNoDriver) {
+      --outstanding_;
+      return;
+    }
     ShowWaveError(r, "waveInAddBuffer() failed");
     return;
   }
@@ -271,7 +274,8 @@ bool WaveEngineCore::QueueOutputBuffer(size_t i, size_t bytes) {
     ShowWaveError(r, "waveOutPrepareHeader() failed");
     return false;
   }
-  if (const WaveResult r = output_->Write(&header); r != kWaveOk)
+  // A device that lost its stream tells its owner once, in its failure notice.
+  if (const WaveResult r = output_->Write(&header); r != kWaveOk && r != kWaveNoDriver)
     ShowWaveError(r, "waveOutWrite() failed");
   ++outstanding_;
   DrawDisplayBlock(

@@ -197,11 +197,12 @@ void WaveStream::Run() {
     lock.lock();
     if (moved < 0) {
       // The stream is gone for good (a card unplugged, the sound server ended). The buffer in
-      // progress comes back with what it holds, so its owner keeps that; then the owner is told
-      // once, and the stream refuses buffers from now on. The others stay queued until a reset.
+      // progress comes back with what it holds (perhaps nothing), so its owner keeps that and
+      // finds the stream refusing buffers from now on; then the owner is told once. The others
+      // stay queued until a reset.
       broken_ = true;
       halt();
-      if (frontFilled_ > 0) ReturnFront(lock);
+      ReturnFront(lock);
       Fail();
       continue;
     }

@@ -126,7 +126,8 @@ TEST_F(PulseCommandsTest, ATakeWhoseServerDiesEndsWithTheErrorBoxAndAFileThatOpe
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   daemon_.Kill();
   EXPECT_EQ(Wait(take, 10), 0) << "the take must end by itself: " << test::ReadFile(errors);
-  EXPECT_NE(test::ReadFile(errors).find("WAVEIN:6:"), std::string::npos) << test::ReadFile(errors);
+  EXPECT_NE(test::ReadFile(errors).find("waveIn device stopped"), std::string::npos)
+      << test::ReadFile(errors);
   WavInfo info;
   const std::vector<int16_t> samples = ReadSamples(path, &info);
   EXPECT_EQ(info.dataSize, info.statedDataSize) << "the take was closed properly";
@@ -143,7 +144,7 @@ TEST_F(PulseCommandsTest, PlayingEndsWithAnErrorWhenTheServerDies) {
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   daemon_.Kill();
   EXPECT_EQ(Wait(player, 10), 1) << test::ReadFile(errors);
-  EXPECT_NE(test::ReadFile(errors).find("playing failed"), std::string::npos)
+  EXPECT_NE(test::ReadFile(errors).find("the output device stopped working"), std::string::npos)
       << test::ReadFile(errors);
 }
 

@@ -319,7 +319,8 @@ TEST_F(WaveStreamTest, ADeviceThatFailsSaysSoAndKeepsItsBuffersForTheReset) {
       const WaveNotice failed = capture ? WaveNotice::kCaptureFailed : WaveNotice::kOutputFailed;
       const WaveNotice done = capture ? WaveNotice::kCaptureData : WaveNotice::kOutputDone;
       ASSERT_TRUE(PumpUntil([&] { return sink.Count(failed) == 1; }));
-      EXPECT_EQ(sink.Count(done), startFails ? 0u : 2u);
+      // A transfer that fails hands back the buffer it was filling, empty here.
+      EXPECT_EQ(sink.Count(done), startFails ? 0u : 3u);
       EXPECT_EQ(stream->Close(), kWaveStillPlaying);
       ASSERT_EQ(stream->Reset(), kWaveOk);
       ASSERT_EQ(stream->Close(), kWaveOk);
