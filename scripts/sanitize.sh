@@ -34,7 +34,7 @@ for part in "${parts[@]}"; do
                 keyboard_core_test server_protocol_test server_loopback_test net_socket_test
                 net_request_test)
       cmake -S . -B build-tsan "${configure[@]}" -DMERVO_SANITIZE=thread
-      cmake --build build-tsan -j "$jobs" --target "${threaded[@]}" mervo-sound
+      cmake --build build-tsan -j "$jobs" --target "${threaded[@]}"
       for test in "${threaded[@]}"; do
         echo "== $test under ThreadSanitizer"
         QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
