@@ -7,18 +7,21 @@ namespace klavo {
 std::vector<KeyRepeatFilter::Stroke> KeyRepeatFilter::Press(int key, uint64_t stamp,
                                                              bool markedRepeat,
                                                              Clock::time_point now) {
-  std::vector<Stroke> strokes = Settle(now);
+  // The second half of a repeat cancels its release however late it is handled: the time stamps
+  // tell, not the clock.
   const auto held = std::find_if(pending_.begin(), pending_.end(),
                                  [key](const HeldRelease& r) { return r.key == key; });
-  if (held != pending_.end()) {
-    if (markedRepeat || held->stamp == stamp) {
-      // The second half of a repeat: the key never came up.
-      pending_.erase(held);
-      return strokes;
-    }
-    // A real release, then a new stroke of the same key.
-    strokes.push_back({key, false});
+  if (held != pending_.end() && (markedRepeat || held->stamp == stamp)) {
     pending_.erase(held);
+    return Settle(now);
+  }
+  std::vector<Stroke> strokes = Settle(now);
+  // A real release of this key, then a new stroke of it.
+  const auto released = std::find_if(pending_.begin(), pending_.end(),
+                                     [key](const HeldRelease& r) { return r.key == key; });
+  if (released != pending_.end()) {
+    strokes.push_back({key, false});
+    pending_.erase(released);
   }
   if (!markedRepeat) strokes.push_back({key, true});
   return strokes;

@@ -20,10 +20,13 @@ for part in "${parts[@]}"; do
     asan)
       cmake -S . -B build-asan "${configure[@]}" -DMERVO_SANITIZE=address,undefined
       cmake --build build-asan -j "$jobs"
+      # Not the test that runs the real browser: the web engine's own code (a system library)
+      # deletes objects with the wrong size, which AddressSanitizer stops at before our code runs.
       ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
       LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+          -E '^CToolRelease\.MakesTheRealBrowserOnlyWhenShownAndNavigates$'
       ;;
     tsan)
       # The programs whose tests start threads; each runs all its tests in one process.
@@ -31,7 +34,7 @@ for part in "${parts[@]}"; do
                 keyboard_core_test server_protocol_test server_loopback_test net_socket_test
                 net_request_test)
       cmake -S . -B build-tsan "${configure[@]}" -DMERVO_SANITIZE=thread
-      cmake --build build-tsan -j "$jobs" --target "${threaded[@]}" mervo-sound
+      cmake --build build-tsan -j "$jobs" --target "${threaded[@]}"
       for test in "${threaded[@]}"; do
         echo "== $test under ThreadSanitizer"
         QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \

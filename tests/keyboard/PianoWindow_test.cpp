@@ -70,7 +70,6 @@ class PianoWindowTest : public ::testing::Test {
   void Repeat(int key, bool marked) {
     const quint64 at = ++clock_;
     Key(window_.get(), QEvent::KeyRelease, key, marked, at);
-    if (!marked) QTest::qWait(2);  // the press has not reached the program yet
     Key(window_.get(), QEvent::KeyPress, key, marked, at);
   }
   void Tap(int key) {

@@ -351,19 +351,24 @@ TEST_F(WaveStreamTest, TheNoticeChannelKeepsEveryNoticeBeyondItsRing) {
 // Runs in a child process with no descriptor left: exits with 0 when opening a device failed
 // with a code and left no device behind.
 [[noreturn]] void OpenWithoutFreeDescriptors() {
+  // Everything but the device is made first, while descriptors are left.
+  VirtualWaveSystem waves({"silence", "", false});
+  NoticeRecorder sink;
+  std::unique_ptr<WaveInDevice> device;
   const int lowestFree = ::dup(0);
   ::close(lowestFree);
   const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
   ::setrlimit(RLIMIT_NOFILE, &limit);
-  VirtualWaveSystem waves({"silence", "", false});
-  NoticeRecorder sink;
-  std::unique_ptr<WaveInDevice> device;
   const WaveResult result = waves.OpenCapture(0, kMono16, &sink, &device);
   std::_Exit(result == kWaveNoMemory && !device ? 0 : 1);
 }
 
 // Without a descriptor for its wake-up the device could never deliver a notice: it does not open.
 TEST_F(WaveStreamTest, OpeningFailsWhenNoNoticeChannelCanBeMade) {
+#ifdef MERVO_SANITIZE_UNDEFINED
+  GTEST_SKIP() << "UndefinedBehaviorSanitizer checks every virtual call through a pipe, which "
+                  "cannot be made without a free descriptor";
+#endif
   EXPECT_EXIT(OpenWithoutFreeDescriptors(), testing::ExitedWithCode(0), "");
 }
 
