@@ -66,9 +66,12 @@ TEST(SynthPlayer, ANoteOffIsNeverDroppedWhenTheQueueIsFull) {
   }
   shared.changed.notify_all();
   EXPECT_TRUE(noteOff.get());
-  // The note ends: a second of sound later the output is silent.
+  // The note ends: a second of sound after the note-off was taken, the output is silent. The
+  // second is counted from then, not from the opening: the unpaced player may have rendered
+  // a second already before a loaded machine ran the sending thread.
   std::unique_lock lock(shared.mutex);
-  shared.changed.wait(lock, [&] { return shared.framesAfterOpen > 44100; });
+  const size_t taken = shared.framesAfterOpen;
+  shared.changed.wait(lock, [&] { return shared.framesAfterOpen > taken + 44100; });
   EXPECT_EQ(shared.lastBlockPeak, 0);
 }
 
