@@ -205,6 +205,10 @@ TEST_F(CommunityServerTest, AnAnnouncementSplitAcrossPacketsIsReadWhole) {
 }
 
 TEST_F(CommunityServerTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+#ifdef MERVO_SANITIZE_UNDEFINED
+  GTEST_SKIP() << "UndefinedBehaviorSanitizer checks every virtual call through a pipe, which "
+                  "cannot be made without a free descriptor";
+#endif
   test::LoopbackServer server(endpoint_.LocalPort());
   const auto openDescriptors = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
