@@ -32,7 +32,7 @@ for part in "${parts[@]}"; do
       # The programs whose tests start threads; each runs all its tests in one process.
       threaded=(wave_stream_test engine_core_test pra_record_test auto_record_test
                 keyboard_core_test server_protocol_test server_loopback_test net_socket_test
-                net_request_test)
+                net_request_test net_session_test)
       cmake -S . -B build-tsan "${configure[@]}" -DMERVO_SANITIZE=thread
       cmake --build build-tsan -j "$jobs" --target "${threaded[@]}"
       for test in "${threaded[@]}"; do
