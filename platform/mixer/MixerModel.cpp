@@ -10,6 +10,27 @@ void NumberControls(MixerModelLine& line, uint32_t* nextId) {
 
 }  // namespace
 
+MixerControl MixerVolumeControl(const std::string& lineName, uint32_t maximum) {
+  MixerControl control;
+  control.type = kMixerControlVolume;
+  control.shortName = "Volume";
+  control.name = lineName + " Volume";
+  control.maximum = maximum;
+  control.steps = maximum;
+  return control;
+}
+
+MixerControl MixerMuteControl(const std::string& lineName) {
+  MixerControl control;
+  control.type = kMixerControlMute;
+  control.flags = kMixerFlagUniform;
+  control.shortName = "Mute";
+  control.name = lineName + " Mute";
+  control.maximum = 1;
+  control.steps = 1;
+  return control;
+}
+
 void MixerModel::Finish() {
   uint32_t nextId = 1;
   for (uint32_t d = 0; d < destinations.size(); ++d) {

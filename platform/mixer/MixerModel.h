@@ -32,6 +32,11 @@ struct MixerModel {
 // Channels a control's values are kept for: 1 for a uniform control, else the line's channels.
 uint32_t MixerStoredChannels(const MixerControl& control, const MixerLine& line);
 
+// The two controls the backends' models are built from: a volume running 0 … `maximum` in steps
+// of one, and a mute shared by every channel, both named after their line.
+MixerControl MixerVolumeControl(const std::string& lineName, uint32_t maximum);
+MixerControl MixerMuteControl(const std::string& lineName);
+
 // A mixer device over a model: the lookups and the channel rules are here, the values are the
 // backend's.
 class MixerModelDevice : public MixerDevice {

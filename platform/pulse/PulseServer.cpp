@@ -46,6 +46,18 @@ struct LevelsQuery {
   }
 };
 
+// A sink or a source as the program lists it; both info records carry these fields alike.
+template <typename Info>
+PulseDevice DeviceOf(const Info& info) {
+  PulseDevice device;
+  device.index = info.index;
+  device.name = info.name;
+  device.description = info.description ? info.description : info.name;
+  device.channels = info.channel_map.channels;
+  if (info.active_port) device.activePort = info.active_port->name;
+  return device;
+}
+
 }  // namespace
 
 PulseServer::Lock::Lock(const PulseServer& server) : loop_(server.loop_) {
@@ -199,25 +211,14 @@ bool PulseServer::Snapshot(PulseSnapshot* snapshot) {
                  context_,
                  [](pa_context*, const pa_sink_info* info, int eol, void* q) {
                    if (eol || !info) return;
-                   PulseDevice device;
-                   device.index = info->index;
-                   device.name = info->name;
-                   device.description = info->description ? info->description : info->name;
-                   device.channels = info->channel_map.channels;
-                   if (info->active_port) device.activePort = info->active_port->name;
-                   static_cast<Query*>(q)->out->sinks.push_back(std::move(device));
+                   static_cast<Query*>(q)->out->sinks.push_back(DeviceOf(*info));
                  },
                  &query));
   ok = ok && Await(pa_context_get_source_info_list(
                  context_,
                  [](pa_context*, const pa_source_info* info, int eol, void* q) {
                    if (eol || !info) return;
-                   PulseDevice device;
-                   device.index = info->index;
-                   device.name = info->name;
-                   device.description = info->description ? info->description : info->name;
-                   device.channels = info->channel_map.channels;
-                   if (info->active_port) device.activePort = info->active_port->name;
+                   PulseDevice device = DeviceOf(*info);
                    if (info->monitor_of_sink != PA_INVALID_INDEX)
                      static_cast<Query*>(q)->monitorOf[info->index] =
                          info->monitor_of_sink_name ? info->monitor_of_sink_name : "?";

@@ -7,24 +7,7 @@ namespace mervo {
 namespace {
 
 MixerControl Volume(const std::string& lineName) {
-  MixerControl control;
-  control.type = kMixerControlVolume;
-  control.shortName = "Volume";
-  control.name = lineName + " Volume";
-  control.maximum = kPulseVolumeMax;
-  control.steps = kPulseVolumeMax;
-  return control;
-}
-
-MixerControl Mute(const std::string& lineName) {
-  MixerControl control;
-  control.type = kMixerControlMute;
-  control.flags = kMixerFlagUniform;
-  control.shortName = "Mute";
-  control.name = lineName + " Mute";
-  control.maximum = 1;
-  control.steps = 1;
-  return control;
+  return MixerVolumeControl(lineName, kPulseVolumeMax);
 }
 
 MixerModelLine Line(uint32_t type, uint32_t channels, const std::string& name,
@@ -69,15 +52,17 @@ PulseMixerMap MapPulseMixer(const PulseSnapshot& snapshot, bool chineseNames) {
   const std::string speakers = sink ? sink->description : "Speakers";
 
   MixerModelDestination out;
-  out.line = Line(kMixerDstSpeakers, sinkChannels, speakers, {Volume(speakers), Mute(speakers)});
+  out.line = Line(kMixerDstSpeakers, sinkChannels, speakers,
+                  {Volume(speakers), MixerMuteControl(speakers)});
   out.line.line.shortName = "Volume";
   bind(PulseBinding::Kind::kSinkVolume, sinkName, sinkIndex);
   bind(PulseBinding::Kind::kSinkMute, sinkName, sinkIndex);
-  out.sources.push_back(Line(kMixerSrcWaveOut, sinkChannels, "Wave", {Volume("Wave"), Mute("Wave")}));
+  out.sources.push_back(
+      Line(kMixerSrcWaveOut, sinkChannels, "Wave", {Volume("Wave"), MixerMuteControl("Wave")}));
   bind(PulseBinding::Kind::kSinkVolume, sinkName, sinkIndex);
   bind(PulseBinding::Kind::kSinkMute, sinkName, sinkIndex);
-  out.sources.push_back(
-      Line(kMixerSrcMicrophone, 1, "Microphone", {Volume("Microphone"), Mute("Microphone")}));
+  out.sources.push_back(Line(kMixerSrcMicrophone, 1, "Microphone",
+                             {Volume("Microphone"), MixerMuteControl("Microphone")}));
   bind(PulseBinding::Kind::kLoopbackVolume, {}, 0);
   bind(PulseBinding::Kind::kLoopbackMute, {}, 0);
   map.model.destinations.push_back(std::move(out));

@@ -9,24 +9,7 @@ namespace {
 constexpr uint32_t kInitialVolume = 49152;
 
 MixerControl Volume(const std::string& lineName) {
-  MixerControl control;
-  control.type = kMixerControlVolume;
-  control.shortName = "Volume";
-  control.name = lineName + " Volume";
-  control.maximum = VirtualMixerSystem::kVolumeMax;
-  control.steps = VirtualMixerSystem::kVolumeMax;
-  return control;
-}
-
-MixerControl Mute(const std::string& lineName) {
-  MixerControl control;
-  control.type = kMixerControlMute;
-  control.flags = kMixerFlagUniform;
-  control.shortName = "Mute";
-  control.name = lineName + " Mute";
-  control.maximum = 1;
-  control.steps = 1;
-  return control;
+  return MixerVolumeControl(lineName, VirtualMixerSystem::kVolumeMax);
 }
 
 MixerModelLine Line(uint32_t type, uint32_t channels, const std::string& shortName,
@@ -109,10 +92,11 @@ MixerModel VirtualMixerSystem::Model() {
 
   MixerModelDestination speakers;
   speakers.line = Line(kMixerDstSpeakers, 2, "Volume", "Volume Control",
-                       {Volume("Volume Control"), Mute("Volume Control")});
-  speakers.sources.push_back(Line(kMixerSrcWaveOut, 2, "Wave", "Wave", {Volume("Wave"), Mute("Wave")}));
+                       {Volume("Volume Control"), MixerMuteControl("Volume Control")});
+  speakers.sources.push_back(
+      Line(kMixerSrcWaveOut, 2, "Wave", "Wave", {Volume("Wave"), MixerMuteControl("Wave")}));
   speakers.sources.push_back(Line(kMixerSrcMicrophone, 1, "Microphone", "Microphone",
-                                  {Volume("Microphone"), Mute("Microphone")}));
+                                  {Volume("Microphone"), MixerMuteControl("Microphone")}));
   model.destinations.push_back(std::move(speakers));
 
   // The selector lists its items in the reverse order of the source lines, as the recording
