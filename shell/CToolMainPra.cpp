@@ -2,16 +2,16 @@
 
 #include "pages/PageContext.h"
 #include "pages/playlist/CToolVedioPlay.h"
+#include "pages/professional/CToolPraRecord.h"
 #include "skin/SkinTable.h"
 
 namespace mervo {
 
 CToolMainPra::CToolMainPra(QWidget* parent, const PageContext& context)
     : CPageContainer(parent, kDialogId, context.skin.Image("PraNain")),
-      player_(new CToolVedioPlay(this, context, CToolVedioPlay::Section::kPraPlay)) {
-  Hold(player_, context.skin.Rect("srPraPlay"),
-       new CSkinnedWindow(this, kSecondChildId, context.skin.Image("PraRecord")),
-       context.skin.Rect("srPraRec"));
+      player_(new CToolVedioPlay(this, context, CToolVedioPlay::Section::kPraPlay)),
+      recorder_(new CToolPraRecord(this, context, player_)) {
+  Hold(player_, context.skin.Rect("srPraPlay"), recorder_, context.skin.Rect("srPraRec"));
 }
 
 }  // namespace mervo

@@ -2,6 +2,7 @@
 
 #include "core/ClientSettings.h"
 #include "pages/PageContext.h"
+#include "pages/professional/CToolPraRecord.h"
 #include "shell/CMainWindow.h"
 #include "shell/CToolAuto.h"
 #include "shell/CToolMainPra.h"
@@ -30,6 +31,13 @@ MainPage MakeSimpleMode(QWidget* parent, const PageContext& context, const WebBr
   return MainPage(mode, mode);
 }
 
+// The professional mode's work is its recording page's take.
+MainPage MakeProfessionalMode(QWidget* parent, const PageContext& context,
+                              const WebBrowserFactory&) {
+  auto* mode = new CToolMainPra(parent, context);
+  return MainPage(mode, &mode->Recorder());
+}
+
 MainPage MakePublish(QWidget* parent, const PageContext& context,
                      const WebBrowserFactory& browsers) {
   return MainPage(new CToolPopu(parent, context, browsers));
@@ -53,7 +61,7 @@ constexpr MainPageEntry kPages[] = {
     {CMainWindow::kSimplePage, CMainWindow::kAutoId, "srAuto", 2, PageWork::kSimple,
      &MakeSimpleMode},
     {CMainWindow::kProfessionalPage, CMainWindow::kProfessionalId, "srPraMain", 3,
-     PageWork::kProfessional, &MakeContainer<CToolMainPra>},
+     PageWork::kProfessional, &MakeProfessionalMode},
     {CMainWindow::kVideoPage, CMainWindow::kVideoId, "srVideo", 4, PageWork::kVideo,
      &MakeContainer<CToolMainVedio>},
     {CMainWindow::kAvatarPage, CMainWindow::kHeadId, "srHead", 5, PageWork::kAvatar, &MakeAvatar},

@@ -15,8 +15,17 @@ void SetControlId(QWidget* control, int id) { control->setProperty(kProperty, id
 int ControlIdOf(const QWidget* control) { return control->property(kProperty).toInt(); }
 
 QWidget* FindControl(const QWidget* dialog, int id) {
-  for (QWidget* child : dialog->findChildren<QWidget*>())
-    if (ControlIdOf(child) == id) return child;
+  // Level by level: numbers are unique within one dialog only, and a dialog's own control is
+  // nearer than a control of a page or panel it holds that happens to share the number.
+  QList<QWidget*> level = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  while (!level.isEmpty()) {
+    QList<QWidget*> next;
+    for (QWidget* child : level) {
+      if (ControlIdOf(child) == id) return child;
+      next += child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    }
+    level.swap(next);
+  }
   return nullptr;
 }
 

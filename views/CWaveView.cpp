@@ -3,9 +3,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace mervo {
+namespace {
+
+bool ReachesFullScale(const std::vector<int16_t>& values) {
+  return std::any_of(values.begin(), values.end(),
+                     [](int16_t v) { return v == INT16_MAX || v == INT16_MIN; });
+}
+
+}  // namespace
 
 CWaveView::CWaveView(const WaveViewLabels& labels, QWidget* parent)
     : QWidget(parent),
@@ -43,11 +52,14 @@ void CWaveView::ShowBlock(const uint8_t* left, const uint8_t* right, size_t byte
   }
   upperShown_ = drawUpper;
   lowerShown_ = drawLower;
+  if (drawUpper && !upperClipped_) upperClipped_ = ReachesFullScale(left_);
+  if (drawLower && !lowerClipped_) lowerClipped_ = ReachesFullScale(right_);
   repaint();
 }
 
 void CWaveView::ShowGrid() {
   upperShown_ = lowerShown_ = false;
+  upperClipped_ = lowerClipped_ = false;
   update();
 }
 
@@ -118,6 +130,13 @@ void CWaveView::Draw(QPainter& painter) const {
     painter.setPen(QPen());
   if (upperShown_) DrawHalf(painter, UpperHalf(), left_);
   if (lowerShown_) DrawHalf(painter, LowerHalf(), right_);
+  if (upperClipped_) DrawClipMark(painter, UpperHalf());
+  if (lowerClipped_) DrawClipMark(painter, LowerHalf());
+}
+
+void CWaveView::DrawClipMark(QPainter& painter, const Half& half) const {
+  painter.fillRect(QRect(width() - kClipMarkPx - 3, half.top + 3, kClipMarkPx, kClipMarkPx),
+                   QColor(kClipColour));
 }
 
 void CWaveView::paintEvent(QPaintEvent*) {

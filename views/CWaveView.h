@@ -30,7 +30,9 @@ class CWaveView final : public QWidget, public WaveDisplay {
   static constexpr QRgb kQuarterColour = qRgb(0, 255, 255);
   static constexpr QRgb kFrameColour = qRgb(102, 204, 0);
   static constexpr QRgb kLabelColour = qRgb(128, 204, 0);
+  static constexpr QRgb kClipColour = qRgb(255, 0, 0);
   static constexpr int kQuarterLineStartX = 18;
+  static constexpr int kClipMarkPx = 8;
 
   CWaveView(const WaveViewLabels& labels, QWidget* parent);
 
@@ -45,7 +47,7 @@ class CWaveView final : public QWidget, public WaveDisplay {
   // halves asked for (the other half shows background and grid), and redraws at once.
   void ShowBlock(const uint8_t* left, const uint8_t* right, size_t bytesPerChannel, bool drawUpper,
                  bool drawLower) override;
-  // Background and grid only, for a stop.
+  // Background and grid only, for a stop; the clipping marks go with it.
   void ShowGrid() override;
   // Drops the lower half's waveform and redraws that half inset by 4 pixels (device change).
   void ClearLowerHalf() override;
@@ -53,6 +55,11 @@ class CWaveView final : public QWidget, public WaveDisplay {
   // Draws the current picture on any surface of the view's size (the tests and the benchmark
   // draw into images).
   void Draw(QPainter& painter) const;
+
+  // Whether a block shown in the upper (left) or lower (right) half since the last stop reached
+  // full scale: the half then carries a red mark at its right end, so a singer sees that the
+  // take clipped even after the loud moment has scrolled by.
+  bool Clipped(bool upper) const { return upper ? upperClipped_ : lowerClipped_; }
 
   // The y of a value in a half from `top` to `bottom`: positive values go downward.
   static int SampleY(int top, int bottom, int16_t value);
@@ -69,6 +76,7 @@ class CWaveView final : public QWidget, public WaveDisplay {
   Half LowerHalf() const;
   void DrawGrid(QPainter& painter) const;
   void DrawHalf(QPainter& painter, const Half& half, const std::vector<int16_t>& values) const;
+  void DrawClipMark(QPainter& painter, const Half& half) const;
 
   QString upperLabel_;
   QString lowerLabel_;
@@ -80,6 +88,8 @@ class CWaveView final : public QWidget, public WaveDisplay {
   mutable std::vector<QPoint> points_;  // reused by every drawing
   bool upperShown_ = false;
   bool lowerShown_ = false;
+  bool upperClipped_ = false;
+  bool lowerClipped_ = false;
 };
 
 }  // namespace mervo

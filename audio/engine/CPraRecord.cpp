@@ -210,11 +210,14 @@ void CPraRecord::CloseTake() {
   recordPaused_ = playPaused_ = false;
 }
 
+Mp3Conversion CPraRecord::TakeConversion() const {
+  return Mp3Conversion{encoderLibrary_, core_.Format(),
+                       BufferCountFor(core_.Format()) * core_.BufferBytes(),
+                       ProgramPath("audio\\prarecord.wav"), nullptr};
+}
+
 bool CPraRecord::ConvertToMp3(const std::string& destination) {
-  const Mp3Conversion conversion{encoderLibrary_, core_.Format(),
-                                 BufferCountFor(core_.Format()) * core_.BufferBytes(),
-                                 ProgramPath("audio\\prarecord.wav")};
-  return mervo::ConvertToMp3(conversion, destination, prompts_);
+  return mervo::ConvertToMp3(TakeConversion(), destination, prompts_);
 }
 
 void CPraRecord::SetWritePosition(int32_t units) {

@@ -4,6 +4,7 @@
 #include "audio/engine/WaveDisplay.h"
 #include "audio/engine/WaveEngineCore.h"
 #include "audio/engine/WavTakeFile.h"
+#include "audio/mp3/ConvertToMp3.h"
 #include "effects/CPraEffects.h"
 
 #include <cstdint>
@@ -61,6 +62,9 @@ class CPraRecord final : private WaveEngineHooks {
   // Converts the take "audio\prarecord.wav" into an MP3 file at `destination` in the engine's
   // current format, loading the encoder library for this conversion only.
   bool ConvertToMp3(const std::string& destination);
+  // What ConvertToMp3 converts, for a caller that runs the conversion on a thread of its own
+  // (the take must be closed and stay untouched until the conversion ends).
+  Mp3Conversion TakeConversion() const;
   void CloseInput() override;
   void CloseOutput() override;
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "audio/engine/RecordOwner.h"
-#include "mixer/CMixerMute.h"
-#include "mixer/CMixerVolume.h"
-#include "mixer/RecordLineControl.h"
+#include "pages/RecordingSetup.h"
 #include "pages/WorkingPage.h"
 #include "skin/CSkinnedWindow.h"
 
@@ -11,15 +9,10 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QSlider;
-
 namespace mervo {
 
 class CAutoRecord;
 class CWaveView;
-class DeviceSystems;
 class PlaylistPage;
 class Prompts;
 class SkinTable;
@@ -52,7 +45,7 @@ class CToolRecord final : public CSkinnedWindow, public WorkingPage, private Rec
     kStopId = 1055,
     kSaveId = 1069,
   };
-  enum ChannelMode { kMono = 0, kStereo = 1, kSplit = 2 };
+  static constexpr int kSplit = RecordingSetup::kSplit;
   static constexpr size_t kBufferBytes = 4096;
   static constexpr uint32_t kSampleRate = 44100;
   static constexpr uint16_t kBitsPerSample = 16;
@@ -70,8 +63,8 @@ class CToolRecord final : public CSkinnedWindow, public WorkingPage, private Rec
   void StopWork() override { OnStop(); }
 
   const CAutoRecord& Engine() const { return *engine_; }
-  const std::vector<std::string>& LineNames() const { return lineNames_; }
-  bool Linked() const { return linked_; }
+  const std::vector<std::string>& LineNames() const { return setup_->LineNames(); }
+  bool Linked() const { return setup_->Linked(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -82,42 +75,14 @@ class CToolRecord final : public CSkinnedWindow, public WorkingPage, private Rec
 
   void MakeControls();
   void LayOut();
-  void FillDevices();
-  void OnLineNamed(int index, const std::string& name);
-  void ShowLineVolume();
   void OpenOutputs(const char* extension);
-  int ChannelMode() const;
-  bool LeftTicked() const;
-  bool RightTicked() const;
-  void SetPlayVolume(uint32_t left, uint32_t right);
-  void OnPlayVolumeReleased();
-  void OnChannelBoxClicked();
-  void OnChannelsChanged(int index);
   void Enable(int id, bool on);
 
   const SkinTable& skin_;
   Prompts& prompts_;
-  DeviceSystems& devices_;
   PlaylistPage* accompaniment_;
-  RecordLineControl lines_;
-  CMixerVolume playVolume_;
-  CMixerVolume micVolume_;
-  CMixerMute micMute_;
-  std::vector<std::string> lineNames_;
-  int mixLine_ = 0;
-  bool linked_ = true;
-
+  RecordingSetup* setup_ = nullptr;
   CWaveView* view_ = nullptr;
-  QComboBox* devicesBox_ = nullptr;
-  QComboBox* linesBox_ = nullptr;
-  QComboBox* channelsBox_ = nullptr;
-  QCheckBox* left_ = nullptr;
-  QCheckBox* right_ = nullptr;
-  QCheckBox* micHeard_ = nullptr;
-  QCheckBox* link_ = nullptr;
-  QSlider* micVolumeSlider_ = nullptr;
-  QSlider* playVolumeSlider_ = nullptr;
-  QSlider* recordVolumeSlider_ = nullptr;
   // Made last: its destructor completes a take still being written, before the view goes.
   std::unique_ptr<CAutoRecord> engine_;
 };

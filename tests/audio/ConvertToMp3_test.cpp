@@ -37,7 +37,7 @@ Take WriteToneTake(const std::string& path, uint16_t channels, size_t frames) {
 
 Mp3Conversion ConversionOf(const Take& take, const std::string& path,
                            std::string library = std::string(kDefaultMp3EncoderLibrary)) {
-  return {std::move(library), take.format, kBufferSetBytes, path};
+  return {std::move(library), take.format, kBufferSetBytes, path, nullptr};
 }
 
 TEST(ConvertToMp3, TakesBecomeConstant128kbpsMpeg1Layer3ThatRealToolsDecode) {
@@ -113,6 +113,31 @@ TEST(ConvertToMp3, WithoutTheInfoTagEntryTheVbrHeaderGivesTheSameFile) {
   const std::string tagged = test::ReadFile(dir.File("tag.mp3"));
   EXPECT_NE(tagged.find("Info"), std::string::npos);
   EXPECT_EQ(test::ReadFile(dir.File("vbr.mp3")), tagged);
+}
+
+TEST(ConvertToMp3, ProgressCountsTheTakesBytesAndFalseAbandonsWithoutAFile) {
+  TempDir dir;
+  const size_t frames = 20000;  // 80000 bytes of stereo: 20 blocks
+  const Take take = WriteToneTake(dir.File("take.wav"), 2, frames);
+  ScriptedPrompts prompts;
+  std::vector<std::pair<uint64_t, uint64_t>> calls;
+  Mp3Conversion whole = ConversionOf(take, dir.File("take.wav"));
+  whole.progress = [&](uint64_t done, uint64_t total) {
+    calls.emplace_back(done, total);
+    return true;
+  };
+  ASSERT_TRUE(ConvertToMp3(whole, dir.File("whole.mp3"), prompts));
+  ASSERT_EQ(calls.size(), (frames * 4 + kConvertBlockBytes - 1) / kConvertBlockBytes);
+  EXPECT_EQ(calls.front(), (std::pair<uint64_t, uint64_t>{kConvertBlockBytes, frames * 4}));
+  EXPECT_EQ(calls.back(), (std::pair<uint64_t, uint64_t>{frames * 4, frames * 4}));
+
+  Mp3Conversion abandoned = ConversionOf(take, dir.File("take.wav"));
+  int blocks = 0;
+  abandoned.progress = [&](uint64_t, uint64_t) { return ++blocks < 3; };
+  EXPECT_FALSE(ConvertToMp3(abandoned, dir.File("abandoned.mp3"), prompts));
+  EXPECT_EQ(blocks, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("abandoned.mp3")));
+  EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST(ConvertToMp3, FailuresAreToldAndLeaveTheDestinationAlone) {

@@ -96,5 +96,33 @@ TEST_F(CWaveViewTest, LabelsAreDrawnInTheirHalvesAndOneValueDrawsNoLine) {
   EXPECT_EQ(GreenInRow(image, CWaveView::SampleY(0, 49, 20000)), 0);
 }
 
+TEST_F(CWaveViewTest, AFullScaleValueMarksItsHalfRedUntilTheStop) {
+  const QPoint upperMark(200 - 3 - CWaveView::kClipMarkPx / 2, 3 + CWaveView::kClipMarkPx / 2);
+  const QPoint lowerMark(upperMark.x(), 51 + 3 + CWaveView::kClipMarkPx / 2);
+  const auto loud = Constant(32000, 256);
+  auto clipped = Constant(32000, 256);
+  clipped[200] = 0x00;  // one value of -32768 among loud ones
+  clipped[201] = 0x80;
+  view_->ShowBlock(loud.data(), loud.data(), loud.size(), true, true);
+  EXPECT_FALSE(view_->Clipped(true));
+  EXPECT_NE(Picture().pixel(upperMark), CWaveView::kClipColour);
+
+  view_->ShowBlock(loud.data(), clipped.data(), loud.size(), true, true);
+  EXPECT_FALSE(view_->Clipped(true));
+  EXPECT_TRUE(view_->Clipped(false));
+  // The mark stays while later blocks are clean, in the clipped half only.
+  view_->ShowBlock(loud.data(), loud.data(), loud.size(), true, true);
+  QImage image = Picture();
+  EXPECT_EQ(image.pixel(lowerMark), CWaveView::kClipColour);
+  EXPECT_NE(image.pixel(upperMark), CWaveView::kClipColour);
+  // A half that is not drawn does not judge its values.
+  view_->ShowBlock(clipped.data(), loud.data(), loud.size(), false, true);
+  EXPECT_FALSE(view_->Clipped(true));
+
+  view_->ShowGrid();
+  EXPECT_FALSE(view_->Clipped(false));
+  EXPECT_NE(Picture().pixel(lowerMark), CWaveView::kClipColour);
+}
+
 }  // namespace
 }  // namespace mervo
