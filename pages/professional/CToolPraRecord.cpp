@@ -392,8 +392,9 @@ void CToolPraRecord::OnSave() {
   waiting_->show();
   if (waiting_->parentWidget())
     waiting_->move(waiting_->parentWidget()->geometry().center() - waiting_->rect().center());
-  EnableButtons(kNone);
+  // Closing the take may give Record back; nothing is usable until the save has ended.
   engine_->CloseTake();
+  EnableButtons(kNone);
   StartConversion(*chosen);
 }
 
