@@ -10,7 +10,6 @@ CToolPraAmplify::CToolPraAmplify(QWidget* parent, const SkinTable& skin)
   CProSliderCtrl* gain = AddSlider(kGain, "3dB");
   // Every move of the thumb (dragging, keys, clicks in the channel) and the release.
   connect(gain, &QSlider::valueChanged, this, &CToolPraAmplify::OnGainMoved);
-  connect(gain, &QSlider::sliderMoved, this, &CToolPraAmplify::OnGainMoved);
   connect(gain, &QSlider::sliderReleased, this, &CToolPraAmplify::OnGainMoved);
 }
 

@@ -372,7 +372,7 @@ void CToolPraRecord::Progress(uint32_t position, uint32_t range) {
 
 // --- Save ---------------------------------------------------------------------------------
 
-bool CToolPraRecord::Saving() const { return waiting_ != nullptr; }
+bool CToolPraRecord::Saving() const { return saving_; }
 
 void CToolPraRecord::OnSave() {
   if (Saving()) return;
@@ -384,6 +384,7 @@ void CToolPraRecord::OnSave() {
       ChooseSaveTarget(prompts_, kSaveFilter, "PraRecord.mp3");
   if (!chosen) return;
 
+  saving_ = true;
   waiting_ = new CToolWaiting(window());
   waiting_->SetText(kSavingText);
   waiting_->setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -409,7 +410,7 @@ void CToolPraRecord::StartConversion(const std::string& destination) {
 
 void CToolPraRecord::OnSaveFinished() {
   delete waiting_;
-  waiting_ = nullptr;
+  saving_ = false;
   EnableButtons(ButtonsForState());
   position_->setValue(0);
 }

@@ -5,7 +5,9 @@
 #include "pages/WorkingPage.h"
 #include "pages/professional/PraEffectSettings.h"
 #include "skin/CSkinnedWindow.h"
+#include "ui/CToolWaiting.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -20,7 +22,6 @@ namespace mervo {
 class CPraEffectPanel;
 class CPraRecord;
 class CProSliderCtrl;
-class CToolWaiting;
 class CWaveView;
 class PlaylistPage;
 class Prompts;
@@ -112,7 +113,7 @@ class CToolPraRecord final : public CSkinnedWindow,
   int ShownPanel() const { return shownPanel_; }
   bool Saving() const;
   // The please-wait window while a save runs, else null.
-  const CToolWaiting* Waiting() const { return waiting_; }
+  const CToolWaiting* Waiting() const { return waiting_.data(); }
   const TakeSaver& Saver() const { return *saver_; }
 
  protected:
@@ -160,7 +161,9 @@ class CToolPraRecord final : public CSkinnedWindow,
   int shownPanel_ = kEqualizerPanel;
   EffectValues effects_;
   QTimer refreshTimer_;
-  CToolWaiting* waiting_ = nullptr;
+  // Held by the main window, so it may be gone before the page.
+  QPointer<CToolWaiting> waiting_;
+  bool saving_ = false;
   TakeSaver* saver_ = nullptr;
   // Made last: its destructor closes a take still open, before the view goes.
   std::unique_ptr<CPraRecord> engine_;

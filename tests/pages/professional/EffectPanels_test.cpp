@@ -198,10 +198,24 @@ TEST_F(EffectPanelsTest, EqualizerKeysMoveOneBandAStepWithinItsRange) {
 
   // Escape and Enter neither close the panel nor reach a band.
   equalizer.show();
+  equalizer.activateWindow();
   spy_.calls.clear();
   for (const int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) Press(&equalizer, key);
   EXPECT_TRUE(equalizer.isVisible());
   EXPECT_TRUE(spy_.calls.empty());
+
+  // The mouse over the panel gives it the keys.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::PumpUntil([&] { return other.isActiveWindow(); }, 2000));
+  equalizer.activateWindow();
+  ASSERT_TRUE(test::PumpUntil([&] { return equalizer.isActiveWindow(); }, 2000));
+  equalizer.clearFocus();
+  ASSERT_FALSE(equalizer.hasFocus());
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(&equalizer, &enter);
+  EXPECT_TRUE(equalizer.hasFocus());
 }
 
 }  // namespace

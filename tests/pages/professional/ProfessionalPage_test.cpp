@@ -81,11 +81,11 @@ class ProfessionalPageTest : public ::testing::Test {
     ::unsetenv("MERVO_AUDIO_OUT");
   }
   // A second of a mono tone, captured in a loop without pacing.
-  static void WriteInput() {
+  static std::string Input() {
     const std::vector<int16_t> tone = test::Tone(1, 44100, {441});
-    test::WriteWav(input_->File("in.wav"), PcmFormat{1, 44100, 16},
-                   std::string(reinterpret_cast<const char*>(tone.data()), tone.size() * 2));
+    return std::string(reinterpret_cast<const char*>(tone.data()), tone.size() * 2);
   }
+  static void WriteInput() { test::WriteWav(input_->File("in.wav"), PcmFormat{1, 44100, 16}, Input()); }
 
   void SetUp() override {
     test::EnsureWidgetsApplication();
@@ -176,7 +176,21 @@ TEST_F(ProfessionalPageTest, StartsWithOnlyRecordTheEqualizerPanelAndEveryEffect
   EXPECT_TRUE(prompts_.Messages().empty());
 }
 
-TEST_F(ProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThenStopRecordAppends) {
+// Paced in real time, so a take stops close to where the test stops it: unpaced, the card
+// captures many seconds between two turns of the event loop.
+class PacedProfessionalPageTest : public ProfessionalPageTest {
+ protected:
+  void SetUp() override {
+    ::unsetenv("MERVO_AUDIO_FAST");
+    ProfessionalPageTest::SetUp();
+  }
+  void TearDown() override {
+    ProfessionalPageTest::TearDown();
+    ::setenv("MERVO_AUDIO_FAST", "1", 1);
+  }
+};
+
+TEST_F(PacedProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThenStopRecordAppends) {
   Click(Page::kRecordId);
   EXPECT_EQ(page_->Engine().GetState(), State::kRecording);
   EXPECT_EQ(Buttons(), kPauseStop);
@@ -184,14 +198,14 @@ TEST_F(ProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThenStop
   EXPECT_TRUE(page_->IsWorking());
   page_->OnPlay();  // during a take: nothing
   EXPECT_EQ(page_->Engine().GetState(), State::kRecording);
-  RecordUntil(5 * kUnit);
+  RecordUntil(3 * kUnit);
 
   Click(Page::kPauseId);
   EXPECT_EQ(page_->Engine().GetState(), State::kRecordPaused);
   EXPECT_EQ(Buttons(), (std::array{false, false, true, false, true, false, false}));
-  const std::string first = TakeData();
-  ASSERT_GE(first.size(), 5 * kUnit);
-  EXPECT_LE(Peak(first, 0, first.size()), kPeak + 1);
+  // What the card captured so far: the input in a loop (the file is read once it is closed).
+  const std::string first = test::Looped(Input(), Written() - kDataStart);
+  ASSERT_GE(first.size(), 3 * kUnit);
 
   // Back to second 1, the amplifier on (3 dB), and Record overwrites from there.
   ReleasePosition(1);
@@ -207,9 +221,9 @@ TEST_F(ProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThenStop
   ASSERT_LT(overdubEnd, first.size());
   const std::string take = TakeData();
   EXPECT_EQ(take.size(), first.size());
-  EXPECT_EQ(take.substr(0, kUnit), first.substr(0, kUnit));
+  EXPECT_TRUE(take.substr(0, kUnit) == first.substr(0, kUnit));
   EXPECT_GT(Peak(take, kUnit, overdubEnd - kUnit), kPeak * 1.3);
-  EXPECT_EQ(take.substr(overdubEnd), first.substr(overdubEnd));
+  EXPECT_TRUE(take.substr(overdubEnd) == first.substr(overdubEnd));
 
   // Record after the stop continues the same file at the write position: after the end once
   // SkipEnd has moved it there.
@@ -222,7 +236,7 @@ TEST_F(ProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThenStop
   StopAndSettle();
   const std::string longer = TakeData();
   EXPECT_GT(longer.size(), first.size());
-  EXPECT_EQ(longer.substr(0, first.size()), take);
+  EXPECT_TRUE(longer.substr(0, first.size()) == take);
   EXPECT_EQ(test::Run("soxi -s '" + ProgramPath("audio\\PraRecord.wav") + "'"),
             std::to_string(longer.size() / 2) + "\n");
   EXPECT_TRUE(prompts_.Messages().empty());
@@ -302,11 +316,12 @@ TEST_F(ProfessionalPageTest, SaveConvertsOffTheWindowThreadAndClosesTheTake) {
   EXPECT_FALSE(page_->Engine().HasOpenFile());
   EXPECT_EQ(Buttons(), kOnlyRecord);
 
-  // Afterwards Record starts a new take.
+  // Afterwards Record starts a new take from the start of a new file.
   Click(Page::kRecordId);
+  EXPECT_EQ(page_->Engine().GetState(), State::kRecording);
   RecordUntil(kUnit / 4);
   StopAndSettle();
-  EXPECT_LT(TakeData().size(), take.size());
+  EXPECT_EQ(TakeData().size(), Written() - kDataStart);
   EXPECT_EQ(prompts_.Messages().size(), 1u);
 }
 
