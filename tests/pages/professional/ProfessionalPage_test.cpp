@@ -358,6 +358,16 @@ TEST_F(ProfessionalPageTest, LeavingTheWorkStopsTheTakeAndTheVideo) {
   ASSERT_TRUE(PumpUntil([&] { return Buttons() == kStoppedTake; }, 5000));
 }
 
+TEST_F(ProfessionalPageTest, ClosingThePageStopsTheTakeAndWaitsForTheDeviceToClose) {
+  Click(Page::kRecordId);
+  RecordUntil(kUnit / 4);
+  page_->close();
+  EXPECT_EQ(page_->Engine().GetState(), State::kStopped);
+  EXPECT_FALSE(page_->Engine().Core().HasCaptureDevice());
+  EXPECT_EQ(test::Run("soxi -s '" + ProgramPath("audio\\PraRecord.wav") + "'"),
+            std::to_string((Written() - kDataStart) / 2) + "\n");
+}
+
 TEST_F(ProfessionalPageTest, PanelsReachTheChainAndUnchangedValuesAreIgnored) {
   CPraEffects& chain = page_->Engine().Effects();
   auto* decay = qobject_cast<CProSliderCtrl*>(
