@@ -165,9 +165,21 @@ void CMainWindow::SwitchToPage(int index) {
   page.window->raise();
   page.window->show();
   if (page.firstShown) std::exchange(page.firstShown, nullptr)();
+  MarkPageButtons();
   const auto& help = skin_.HelpTexts();
   if (entry.helpText <= help.size())
     helpLine_->SetText(QString::fromStdString(help[entry.helpText - 1]));
+}
+
+void CMainWindow::MarkPageButtons() {
+  for (const MainPageEntry& entry : MainPages())
+    if (auto* button = qobject_cast<CSkinButton*>(FindControl(this, entry.command)))
+      button->SetSelected(entry.index == pageIndex_);
+}
+
+void CMainWindow::ClearButtonHover() {
+  for (CSkinButton* button : findChildren<CSkinButton*>(Qt::FindDirectChildrenOnly))
+    button->ClearHover();
 }
 
 void CMainWindow::OnCommand(int id) {
@@ -217,8 +229,17 @@ void CMainWindow::ShowSettingsMenu() {
   QAction* login = menu.addAction("登录");
   login->setData(kLoginCommand);
   login->setEnabled(static_cast<bool>(login_));
+  if (!login_) {
+    // A grey item with no word of why looks broken.
+    login->setToolTip(QString::fromUtf8(kLoginUnavailableTip));
+    menu.setToolTipsVisible(true);
+  }
   menu.addAction("帮助")->setData(kHelpCommand);
+  // The menu takes the mouse: no button learns that the cursor left it, nor, once the menu
+  // closes, that the cursor went over it while the menu was open.
+  ClearButtonHover();
   const QAction* chosen = menu.exec(QCursor::pos());
+  ClearButtonHover();
   if (!chosen) return;
   if (chosen->data().toInt() == kLoginCommand)
     login_();

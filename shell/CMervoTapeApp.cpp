@@ -6,8 +6,10 @@
 #include "pages/SessionNoticeRelay.h"
 #include "pages/login/LoginCommand.h"
 #include "shell/CMainWindow.h"
+#include "shell/web/OfflinePage.h"
 #include "shell/web/WebBrowserPlugin.h"
 #include "skin/SkinLoader.h"
+#include "skin/SkinLook.h"
 #include "ui/CToolWaiting.h"
 
 #include <QApplication>
@@ -37,6 +39,8 @@ void CMervoTapeApp::Start() {
 
   // The skin comes before any page: the pages' sliders take their colours from it when made.
   skin_ = std::make_unique<SkinTable>(LoadSkin(programDir_, prompts_));
+  // Whatever the skin does not draw (menus, message boxes, dialogs) takes its colours.
+  if (const auto look = MakeSkinLook(skin_->Colours())) ApplySkinLook(*look);
   settings_ = ReadClientSettings(programDir_);
   sessionNotices_ = std::make_unique<SessionNoticeRelay>(prompts_);
   session_ = std::make_unique<ClientSession>(ReadNetSettings(settings_.configFile));
@@ -49,7 +53,9 @@ void CMervoTapeApp::Start() {
       PageContext{*skin_, prompts_, devices_, settings_, *session_, *sessionNotices_});
 
   mainWindow_ = std::make_unique<CMainWindow>(
-      *context_, WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)));
+      *context_, WithOfflinePage(
+                     WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)),
+                     QApplication::palette()));
   QObject::connect(mainWindow_.get(), &CMainWindow::Initialised, mainWindow_.get(),
                    [this] { waiting_.reset(); });
   mainWindow_->SetLoginCommand([this] { RunLoginCommand(mainWindow_.get(), *context_); });

@@ -77,6 +77,9 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_NE(button, nullptr) << id;
     button->click();
   }
+  CSkinButton* Button(int id) {
+    return qobject_cast<CSkinButton*>(FindControl(window_.get(), id));
+  }
   QString HelpLine() {
     return qobject_cast<QLabel*>(FindControl(window_.get(), CMainWindow::kHelpLineId))->text();
   }
@@ -133,7 +136,19 @@ TEST_F(MainWindowTest, EachButtonShowsItsPageAndHelpText) {
     for (int other : {0, 1, 2, 4, 5, 6, 7, 8})
       EXPECT_EQ(window_->Page(other)->isVisible(), other == c.page) << c.page << " " << other;
     EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[c.helpText - 1]);
+    for (const Case& other : cases)
+      EXPECT_EQ(Button(other.button)->IsSelected(), other.button == c.button)
+          << c.page << " " << other.button;
   }
+}
+
+// The help page reached from the settings menu marks its button as the page button does.
+TEST_F(MainWindowTest, OnlyTheButtonOfThePageOnShowLooksSelected) {
+  EXPECT_TRUE(Button(CMainWindow::kAutoId)->IsSelected());
+  window_->SwitchToPage(CMainWindow::kHelpPage);
+  EXPECT_TRUE(Button(CMainWindow::kHelpId)->IsSelected());
+  EXPECT_FALSE(Button(CMainWindow::kAutoId)->IsSelected());
+  EXPECT_FALSE(Button(CMainWindow::kSettingsId)->IsSelected());
 }
 
 TEST_F(MainWindowTest, WebViewsNavigateOnlyTheFirstTimeTheyAreShown) {
