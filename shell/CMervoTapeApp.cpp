@@ -8,6 +8,7 @@
 #include "shell/CMainWindow.h"
 #include "shell/web/OfflinePage.h"
 #include "shell/web/WebBrowserPlugin.h"
+#include "shell/web/WebViewSurface.h"
 #include "skin/SkinLoader.h"
 #include "skin/SkinLook.h"
 #include "ui/CToolWaiting.h"
@@ -59,6 +60,7 @@ void CMervoTapeApp::Start() {
   QObject::connect(mainWindow_.get(), &CMainWindow::Initialised, mainWindow_.get(),
                    [this] { waiting_.reset(); });
   mainWindow_->SetLoginCommand([this] { RunLoginCommand(mainWindow_.get(), *context_); });
+  PrepareForWebViews(*mainWindow_);
   mainWindow_->show();
 }
 

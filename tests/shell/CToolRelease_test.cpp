@@ -2,6 +2,7 @@
 
 #include "shell/web/OfflinePage.h"
 #include "shell/web/WebBrowserPlugin.h"
+#include "shell/web/WebViewSurface.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 
@@ -9,6 +10,7 @@
 
 #include <QLabel>
 #include <QTcpServer>
+#include <QWindow>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -142,6 +144,37 @@ TEST(OfflinePage, UsesTheColoursAndKeepsTheAddressOutOfTheTextAndInsideItsScript
   EXPECT_TRUE(html.contains("#d6882c"));
   EXPECT_EQ(html.count("</script>"), 1);  // only the page's own
   EXPECT_FALSE(html.contains("<b>x"));
+}
+
+
+// Whether the window holding a web view was made again when the view first appeared.
+bool WindowRemadeByFirstWebView(bool prepared) {
+  QWidget window;
+  window.resize(500, 300);
+  if (prepared) PrepareForWebViews(window);
+  auto* view = new CToolRelease(&window, WebBrowserModuleFactory(MERVO_PROGRAM_DIR
+                                                                 "/mervo_webengine.so"));
+  view->resize(500, 300);
+  view->hide();
+  window.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowHandle()->isExposed(); }, 5000));
+  const WId before = window.winId();
+  QObject* handle = window.windowHandle();
+  QObject::connect(handle, &QObject::destroyed, [&] { handle = nullptr; });
+  view->show();
+  EXPECT_NE(view->Browser(), nullptr);
+  QTest::qWait(200);
+  return !handle || window.winId() != before;
+}
+
+TEST(CToolRelease, APreparedWindowKeepsItsNativeWindowWhenTheFirstWebViewAppears) {
+  AllowWebEngineAsRoot();
+  QApplication& app = AppSharingContexts();
+  (void)app;
+  if (!WindowRemadeByFirstWebView(false))
+    GTEST_SKIP() << "on this platform (" << QGuiApplication::platformName().toStdString()
+                 << ") a web view never makes its window again";
+  EXPECT_FALSE(WindowRemadeByFirstWebView(true));
 }
 
 }  // namespace
