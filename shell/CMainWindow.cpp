@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -249,10 +251,17 @@ void CMainWindow::ShowSettingsMenu() {
 
 void CMainWindow::Minimise() {
   // Desktops without a notification area keep the window on the task bar instead.
-  if (QSystemTrayIcon::isSystemTrayAvailable())
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
     MinimiseToTray();
-  else
-    showMinimized();
+    return;
+  }
+  showMinimized();
+  // Without a window manager nothing minimises the window: it stays on screen while Qt takes
+  // it as minimised and the web views stop drawing. Such a window is put back to normal.
+  QTimer::singleShot(kMinimiseCheckMs, this, [this] {
+    if ((windowState() & Qt::WindowMinimized) && windowHandle() && windowHandle()->isExposed())
+      showNormal();
+  });
 }
 
 void CMainWindow::MinimiseToTray() {

@@ -27,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QWindow>
+#include <QtCore/qtestsupport_core.h>
 
 #include <cstdlib>
 
@@ -314,6 +316,22 @@ TEST_F(MainWindowTest, TrayRestoresOnLeftOrRightClick) {
     EXPECT_TRUE(window_->isVisible());
     EXPECT_FALSE(window_->InTray());
   }
+}
+
+// Like a desktop without a window manager, the off-screen platform leaves a minimised window on
+// the screen; the window then takes its normal state back, so that its web views keep drawing.
+TEST_F(MainWindowTest, MinimisingThatLeavesTheWindowOnScreenIsUndone) {
+  if (QSystemTrayIcon::isSystemTrayAvailable())
+    GTEST_SKIP() << "a notification area takes the window";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->windowHandle()->isExposed(); }, 5000));
+  Click(CMainWindow::kMinimiseId);
+  EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
+  if (!window_->windowHandle()->isExposed())
+    GTEST_SKIP() << "this platform takes a minimised window off the screen";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(window_->windowState() & Qt::WindowMinimized); },
+      4 * CMainWindow::kMinimiseCheckMs));
+  EXPECT_TRUE(window_->isVisible());
 }
 
 }  // namespace
