@@ -32,6 +32,9 @@ CMervoTapeApp::~CMervoTapeApp() {
 }
 
 void CMervoTapeApp::Start() {
+  // Whatever the skin does not draw (menus, message boxes, dialogs, this please-wait window)
+  // takes its colours, from the first paint on.
+  if (const auto look = MakeSkinLook(ReadSkinColours(programDir_))) ApplySkinLook(*look);
   // The please-wait window must be painted before the loading below holds the event loop.
   waiting_ = std::make_unique<CToolWaiting>();
   waiting_->show();
@@ -40,8 +43,6 @@ void CMervoTapeApp::Start() {
 
   // The skin comes before any page: the pages' sliders take their colours from it when made.
   skin_ = std::make_unique<SkinTable>(LoadSkin(programDir_, prompts_));
-  // Whatever the skin does not draw (menus, message boxes, dialogs) takes its colours.
-  if (const auto look = MakeSkinLook(skin_->Colours())) ApplySkinLook(*look);
   settings_ = ReadClientSettings(programDir_);
   sessionNotices_ = std::make_unique<SessionNoticeRelay>(prompts_);
   session_ = std::make_unique<ClientSession>(ReadNetSettings(settings_.configFile));

@@ -78,7 +78,10 @@ std::optional<SkinLook> MakeSkinLook(const SliderColours& colours) {
       "QMenu::item:selected { background: %3; color: %4; }"
       "QMenu::item:disabled { color: %5; }"
       "QMenu::separator { height: 1px; background: %6; margin: 3px 6px; }"
-      "QToolTip { background: %7; color: %2; border: 1px solid %3; padding: 3px; }")
+      "QToolTip { background: %7; color: %2; border: 1px solid %3; padding: 3px; }"
+      // Small windows of their own, framed so that they stand out also where no window manager
+      // draws a frame; selected by class (namespace separator written "--").
+      "mervo--CToolWaiting, mervo--CAboutDlg, QMessageBox { border: 1px solid %3; }")
       .arg(Raised(*window, 125).name(), text.name(), accent.name(), TextOn(accent).name(),
            disabledText.name(), window->darker(140).name(), Raised(*window, 150).name());
   return SkinLook{p, sheet};
