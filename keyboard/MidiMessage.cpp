@@ -44,4 +44,12 @@ bool EndsANote(std::uint32_t message) {
   return kind == 0x80 || (kind == 0x90 && ((message >> 16) & 0x7F) == 0);
 }
 
+std::string NoteName(int note) {
+  static constexpr const char* kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                           "F#", "G",  "G#", "A",  "A#", "B"};
+  // Floor division, so that the octave below 0 is -1 as well.
+  const int octave = (note >= 0 ? note / 12 : (note - 11) / 12) - 1;
+  return kNames[((note % 12) + 12) % 12] + std::to_string(octave);
+}
+
 }  // namespace klavo

@@ -19,4 +19,7 @@ std::vector<std::uint8_t> MessageBytes(std::uint32_t message);
 // "90 3C 7F": the bytes as upper-case hex, separated by single spaces.
 std::string MessageHex(std::uint32_t message);
 
+// A note number as a player names it: "C4" for 60, "C#4" for 61, "C-1" for 0, "G9" for 127.
+std::string NoteName(int note);
+
 }  // namespace klavo

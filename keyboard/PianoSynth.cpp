@@ -12,9 +12,19 @@ constexpr std::array<double, PianoSynth::kPartials> kPartialGain{1.0, 0.42, 0.22
                                                                  0.04};
 // How much the partials of a string are stretched above whole multiples.
 constexpr double kInharmonicity = 0.0002;
-// The time a low note's fundamental takes to fade by 60 dB while held; higher notes and
-// partials fade faster, as a struck string does.
-constexpr double kSustainSeconds = 6.0;
+// The times middle C's fundamental takes to fade by 60 dB while held: the loud first sound,
+// then the quiet sound that lingers. Higher notes and partials fade faster, as on a piano.
+constexpr double kPromptSeconds = 1.6;
+constexpr double kAfterSeconds = 9.0;
+// How much of a partial's loudness is in the lingering part.
+constexpr double kAfterShare = 0.18;
+// Middle C, the note the fade times above are for.
+constexpr double kMiddleCHz = 261.63;
+
+// The per-sample factor that fades by 60 dB in `seconds`.
+double FadeFactor(double seconds) {
+  return std::pow(10.0, -3.0 / (seconds * PianoSynth::kSampleRateHz));
+}
 // Below this envelope level a released voice is inaudible and is freed.
 constexpr double kSilenceLevel = 1e-4;
 // One voice at full velocity peaks well below full scale, so chords rarely reach the limiter.
@@ -82,9 +92,13 @@ void PianoSynth::NoteOn(int channel, int note, int velocity) {
     v.stepCos[k] = std::cos(w);
     // Soft keys sound darker: upper partials grow with velocity.
     const double bright = std::pow(0.35 + 0.65 * loud, k);
-    v.gain[k] = f < nyquist ? kPartialGain[k] * bright : 0.0;
-    const double seconds = kSustainSeconds * std::pow(261.63 / f, 0.5);
-    v.decay[k] = std::pow(10.0, -3.0 / (seconds * kSampleRateHz));
+    const double gain = f < nyquist ? kPartialGain[k] * bright : 0.0;
+    // A restruck voice starts its fade afresh from the new strike's loudness.
+    v.promptGain[k] = gain * (1.0 - kAfterShare);
+    v.afterGain[k] = gain * kAfterShare;
+    const double shorter = std::pow(kMiddleCHz / f, 0.5) / (1.0 + 0.3 * k);
+    v.promptDecay[k] = FadeFactor(kPromptSeconds * shorter);
+    v.afterDecay[k] = FadeFactor(kAfterSeconds * shorter);
   }
 }
 
@@ -109,12 +123,13 @@ void PianoSynth::Render(std::int16_t* out, std::size_t frames) {
       }
       double sum = 0;
       for (int k = 0; k < kPartials; ++k) {
-        sum += v.gain[k] * v.sin[k];
+        sum += (v.promptGain[k] + v.afterGain[k]) * v.sin[k];
         // Rotating the phasor keeps each partial exact without a sine call per sample.
         const double s = v.sin[k] * v.stepCos[k] + v.cos[k] * v.stepSin[k];
         v.cos[k] = v.cos[k] * v.stepCos[k] - v.sin[k] * v.stepSin[k];
         v.sin[k] = s;
-        v.gain[k] *= v.decay[k];
+        v.promptGain[k] *= v.promptDecay[k];
+        v.afterGain[k] *= v.afterDecay[k];
       }
       mix += v.level * v.envelope * sum;
     }

@@ -7,7 +7,7 @@
 namespace klavo {
 
 // A small polyphonic synthesizer with a piano-like tone: a few slightly stretched partials that
-// fade at their own rates, a short attack, a short release and velocity-sensitive loudness and
+// fade in two stages at their own rates, even while the key is held, a short attack, a short release and velocity-sensitive loudness and
 // brightness. It understands note-on and note-off on every channel (note-on with velocity 0
 // releases, as MIDI has it) and ignores every other message. Not thread-safe: one thread feeds
 // it messages and renders.
@@ -35,7 +35,10 @@ class PianoSynth {
     std::uint64_t started = 0;  // for stealing the oldest voice
     double level = 0;           // velocity loudness
     double envelope = 0;        // attack ramp, then release fade
-    std::array<double, kPartials> sin{}, cos{}, stepSin{}, stepCos{}, gain{}, decay{};
+    // Each partial fades in two stages, as a struck string does: a loud part that dies within
+    // about a second and a quiet one that lingers while the key is held.
+    std::array<double, kPartials> sin{}, cos{}, stepSin{}, stepCos{};
+    std::array<double, kPartials> promptGain{}, promptDecay{}, afterGain{}, afterDecay{};
   };
 
   void NoteOn(int channel, int note, int velocity);

@@ -22,11 +22,21 @@
 namespace klavo {
 namespace {
 
+// The keys' proportions; the board starts at the preferred size and never gets smaller than
+// the minimum, and the keys grow and shrink with it.
 constexpr int kWhiteKeyWidthPx = 38;
 constexpr int kWhiteKeyHeightPx = 160;
-constexpr int kBlackKeyWidthPx = 24;
-constexpr int kBlackKeyHeightPx = 100;
+constexpr int kMinWhiteKeyWidthPx = 22;
+constexpr int kMinWhiteKeyHeightPx = 90;
+constexpr double kBlackKeyWidthShare = 24.0 / 38.0;
+constexpr double kBlackKeyHeightShare = 100.0 / 160.0;
 constexpr int kVelocityPageStep = 10;
+
+int WhiteKeyCount() {
+  int whites = 0;
+  for (const PianoKeyInfo& info : kPianoKeys) whites += info.black ? 0 : 1;
+  return whites;
+}
 
 }  // namespace
 
@@ -52,15 +62,38 @@ PianoWindow::PianoWindow(MidiOut& midi, PianoPrompts& prompts, QWidget* parent)
   // it is dragged.
   vol_->setTracking(false);
   connect(vol_, &QScrollBar::valueChanged, this,
-          [this](int position) { velocity_ = kMaxVelocity - position; });
+          [this](int position) {
+            velocity_ = kMaxVelocity - position;
+            ShowSettings();
+          });
   volColumn->addWidget(label1_);
-  volColumn->addWidget(vol_, 1, Qt::AlignHCenter);
+  // Fills the column's height, so that the bar runs along the keys at any window size.
+  volColumn->addWidget(vol_, 1);
   row->addLayout(volColumn);
 
-  auto* board = new QWidget(central);
-  BuildKeys(board);
-  row->addWidget(board);
+  board_ = new QWidget(central);
+  board_->setMinimumSize(WhiteKeyCount() * kMinWhiteKeyWidthPx + 1, kMinWhiteKeyHeightPx);
+  board_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  BuildKeys();
+  auto* keysColumn = new QVBoxLayout;
+  keysColumn->addWidget(board_, 1);
+  auto* settingsRow = new QHBoxLayout;
+  noteRange_ = new QLabel(central);
+  noteRange_->setObjectName("noteRange");
+  channelShown_ = new QLabel(central);
+  channelShown_->setObjectName("channelShown");
+  velocityShown_ = new QLabel(central);
+  velocityShown_->setObjectName("velocityShown");
+  settingsRow->addWidget(noteRange_);
+  settingsRow->addStretch(1);
+  settingsRow->addWidget(channelShown_);
+  settingsRow->addStretch(1);
+  settingsRow->addWidget(velocityShown_);
+  keysColumn->addLayout(settingsRow);
+  row->addLayout(keysColumn, 1);
   setCentralWidget(central);
+  resize(sizeHint().expandedTo(
+      QSize(WhiteKeyCount() * kWhiteKeyWidthPx, kWhiteKeyHeightPx) + QSize(80, 90)));
 
   BuildMenus();
   settleTimer_.setSingleShot(true);
@@ -75,32 +108,50 @@ PianoWindow::~PianoWindow() {
   Unload();
 }
 
-void PianoWindow::BuildKeys(QWidget* board) {
-  int whites = 0;
-  for (const PianoKeyInfo& info : kPianoKeys) whites += info.black ? 0 : 1;
-  board->setFixedSize(whites * kWhiteKeyWidthPx + 1, kWhiteKeyHeightPx);
-  std::vector<PianoKey*> blacks;
-  int white = 0;
+void PianoWindow::BuildKeys() {
   for (int i = 0; i < kPianoKeyCount; ++i) {
     const PianoKeyInfo& info = kPianoKeys[static_cast<size_t>(i)];
     auto* key = new PianoKey(QString::fromUtf8(info.caption.data(),
                                                static_cast<qsizetype>(info.caption.size())),
-                             info.black, board);
+                             info.black, board_);
     key->setObjectName(QString("key%1").arg(i));
-    if (info.black) {
-      // Straddles the line between the white keys on either side.
-      key->setGeometry(white * kWhiteKeyWidthPx - kBlackKeyWidthPx / 2, 0, kBlackKeyWidthPx,
-                       kBlackKeyHeightPx);
-      blacks.push_back(key);
-    } else {
-      key->setGeometry(white * kWhiteKeyWidthPx, 0, kWhiteKeyWidthPx + 1, kWhiteKeyHeightPx);
-      ++white;
-    }
     connect(key, &PianoKey::MouseDown, this, [this, i] { PressKey(i); });
     connect(key, &PianoKey::MouseUp, this, [this, i] { ReleaseKey(i); });
     key_[static_cast<size_t>(i)] = key;
   }
-  for (PianoKey* key : blacks) key->raise();
+  for (PianoKey* key : key_)
+    if (key->Black()) key->raise();
+  PlaceKeys();
+}
+
+void PianoWindow::PlaceKeys() {
+  const int whites = WhiteKeyCount();
+  // Whole pixels per white key, the board's spare pixels split on both sides.
+  const int whiteWidth = std::max(1, (board_->width() - 1) / whites);
+  const int left = (board_->width() - 1 - whiteWidth * whites) / 2;
+  const int height = board_->height();
+  const int blackWidth = static_cast<int>(whiteWidth * kBlackKeyWidthShare + 0.5);
+  const int blackHeight = static_cast<int>(height * kBlackKeyHeightShare + 0.5);
+  int white = 0;
+  for (int i = 0; i < kPianoKeyCount; ++i) {
+    PianoKey* key = key_[static_cast<size_t>(i)];
+    const int x = left + white * whiteWidth;
+    if (key->Black()) {
+      // Straddles the line between the white keys on either side.
+      key->setGeometry(x - blackWidth / 2, 0, blackWidth, blackHeight);
+    } else {
+      key->setGeometry(x, 0, whiteWidth + 1, height);
+      ++white;
+    }
+  }
+}
+
+void PianoWindow::ShowSettings() {
+  noteRange_->setText(QString("Notes %1–%2")
+                          .arg(QString::fromStdString(NoteName(baseNote_)),
+                               QString::fromStdString(NoteName(baseNote_ + kPianoKeyCount - 1))));
+  channelShown_->setText(QString("Channel %1").arg(channel_ + 1));
+  velocityShown_->setText(QString("Velocity %1").arg(velocity_));
 }
 
 void PianoWindow::BuildMenus() {
@@ -153,6 +204,7 @@ void PianoWindow::SelectChannel(int item) {
   chan_[static_cast<size_t>(channel_)]->setChecked(false);
   channel_ = item;
   chan_[static_cast<size_t>(item)]->setChecked(true);
+  ShowSettings();
 }
 
 void PianoWindow::AskBaseNote() {
@@ -160,6 +212,7 @@ void PianoWindow::AskBaseNote() {
                                         "Base note", std::to_string(baseNote_));
   if (!answer) return;
   if (const auto note = ParseBaseNote(*answer)) baseNote_ = *note;
+  ShowSettings();
 }
 
 void PianoWindow::PressKey(int index) {
@@ -182,6 +235,7 @@ void PianoWindow::Send(std::uint32_t message) {
 
 bool PianoWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == board_ && type == QEvent::Resize) PlaceKeys();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;

@@ -42,6 +42,11 @@ class PianoWindow final : public QMainWindow {
   QAction* DeviceItem(int item) const;
   QAction* ChanItem(int item) const { return chan_[static_cast<size_t>(item)]; }
   QAction* BaseItem() const { return base_; }
+  // What the window says about the notes played: the range the keys cover ("C4–E5"), the
+  // channel ("Channel 1") and the velocity ("Velocity 127").
+  QLabel* NoteRangeShown() const { return noteRange_; }
+  QLabel* ChannelShown() const { return channelShown_; }
+  QLabel* VelocityShown() const { return velocityShown_; }
 
   // Key index -1 (no key) is ignored by both.
   void PressKey(int index);
@@ -58,7 +63,10 @@ class PianoWindow final : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildKeys(QWidget* board);
+  void BuildKeys();
+  // Sizes the keys to the board, so that they follow the window.
+  void PlaceKeys();
+  void ShowSettings();
   void BuildMenus();
   void Send(std::uint32_t message);
   void Play(const std::vector<KeyRepeatFilter::Stroke>& strokes);
@@ -71,6 +79,10 @@ class PianoWindow final : public QMainWindow {
   std::array<PianoKey*, 17> key_{};
   QScrollBar* vol_;
   QLabel* label1_;
+  QWidget* board_ = nullptr;
+  QLabel* noteRange_ = nullptr;
+  QLabel* channelShown_ = nullptr;
+  QLabel* velocityShown_ = nullptr;
   QMenu* midiDevices_ = nullptr;
   std::vector<QAction*> device_;
   QMenu* channelOption_ = nullptr;

@@ -4,11 +4,18 @@
 #include "ui/CLinkLabel.h"
 #include "ui/ControlId.h"
 
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace mervo {
+namespace {
+
+constexpr QRgb kLinkStripColour = 0xE8EAEE;
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent, const QString& homeAddress, Prompts& prompts)
     : QDialog(parent), link_(new CLinkLabel(this, kLinkId, QString(), prompts)) {
@@ -24,12 +31,24 @@ CAboutDlg::CAboutDlg(QWidget* parent, const QString& homeAddress, Prompts& promp
   link_->SetUrl(homeAddress);
   link_->SetUnderline(false);
 
+  // The link keeps its web colours, dark blue and purple, which do not read on a dark window:
+  // it sits on a light strip of its own.
+  auto* linkStrip = new QFrame(this);
+  QPalette light = linkStrip->palette();
+  light.setColor(QPalette::Window, QColor(kLinkStripColour));
+  linkStrip->setPalette(light);
+  linkStrip->setAutoFillBackground(true);
+  auto* stripLayout = new QHBoxLayout(linkStrip);
+  stripLayout->setContentsMargins(8, 3, 8, 3);
+  link_->setParent(linkStrip);
+  stripLayout->addWidget(link_);
+
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setHorizontalSpacing(16);
   layout->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
   layout->addWidget(version, 0, 1);
-  layout->addWidget(link_, 1, 1, Qt::AlignLeft);
+  layout->addWidget(linkStrip, 1, 1, Qt::AlignLeft);
   layout->addWidget(ok, 0, 2, Qt::AlignTop);
   setFixedSize(sizeHint());
 }

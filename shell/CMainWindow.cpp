@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -165,9 +167,21 @@ void CMainWindow::SwitchToPage(int index) {
   page.window->raise();
   page.window->show();
   if (page.firstShown) std::exchange(page.firstShown, nullptr)();
+  MarkPageButtons();
   const auto& help = skin_.HelpTexts();
   if (entry.helpText <= help.size())
     helpLine_->SetText(QString::fromStdString(help[entry.helpText - 1]));
+}
+
+void CMainWindow::MarkPageButtons() {
+  for (const MainPageEntry& entry : MainPages())
+    if (auto* button = qobject_cast<CSkinButton*>(FindControl(this, entry.command)))
+      button->SetSelected(entry.index == pageIndex_);
+}
+
+void CMainWindow::ClearButtonHover() {
+  for (CSkinButton* button : findChildren<CSkinButton*>(Qt::FindDirectChildrenOnly))
+    button->ClearHover();
 }
 
 void CMainWindow::OnCommand(int id) {
@@ -217,8 +231,17 @@ void CMainWindow::ShowSettingsMenu() {
   QAction* login = menu.addAction("登录");
   login->setData(kLoginCommand);
   login->setEnabled(static_cast<bool>(login_));
+  if (!login_) {
+    // A grey item with no word of why looks broken.
+    login->setToolTip(QString::fromUtf8(kLoginUnavailableTip));
+    menu.setToolTipsVisible(true);
+  }
   menu.addAction("帮助")->setData(kHelpCommand);
+  // The menu takes the mouse: no button learns that the cursor left it, nor, once the menu
+  // closes, that the cursor went over it while the menu was open.
+  ClearButtonHover();
   const QAction* chosen = menu.exec(QCursor::pos());
+  ClearButtonHover();
   if (!chosen) return;
   if (chosen->data().toInt() == kLoginCommand)
     login_();
@@ -228,10 +251,17 @@ void CMainWindow::ShowSettingsMenu() {
 
 void CMainWindow::Minimise() {
   // Desktops without a notification area keep the window on the task bar instead.
-  if (QSystemTrayIcon::isSystemTrayAvailable())
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
     MinimiseToTray();
-  else
-    showMinimized();
+    return;
+  }
+  showMinimized();
+  // Without a window manager nothing minimises the window: it stays on screen while Qt takes
+  // it as minimised and the web views stop drawing. Such a window is put back to normal.
+  QTimer::singleShot(kMinimiseCheckMs, this, [this] {
+    if ((windowState() & Qt::WindowMinimized) && windowHandle() && windowHandle()->isExposed())
+      showNormal();
+  });
 }
 
 void CMainWindow::MinimiseToTray() {

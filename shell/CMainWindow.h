@@ -63,6 +63,9 @@ class CMainWindow final : public QDialog {
   static constexpr char kCaption[] = "Mervo2007 Bate 1.0";
   static constexpr char kAboutItem[] = "关于 Mervo Version 1.1.0.1 Beta(&A)...";
   static constexpr char kTrayTip[] = "Mervo娱乐 MervoTape Debug";
+  // How long the desktop has to take a minimised window off the screen.
+  static constexpr int kMinimiseCheckMs = 250;
+  static constexpr char kLoginUnavailableTip[] = "此版本尚未提供登录功能。";
 
   CMainWindow(const PageContext& context, const WebBrowserFactory& browsers);
   ~CMainWindow() override;
@@ -112,6 +115,9 @@ class CMainWindow final : public QDialog {
   void ShowSettingsMenu();
   void Minimise();
   void RunLeaveWorkChecksFor(int index);
+  // The button of the page on show keeps its pressed look; the others their own.
+  void MarkPageButtons();
+  void ClearButtonHover();
 
   const PageContext& context_;
   const SkinTable& skin_;

@@ -6,8 +6,11 @@
 #include "pages/SessionNoticeRelay.h"
 #include "pages/login/LoginCommand.h"
 #include "shell/CMainWindow.h"
+#include "shell/web/OfflinePage.h"
 #include "shell/web/WebBrowserPlugin.h"
+#include "shell/web/WebViewSurface.h"
 #include "skin/SkinLoader.h"
+#include "skin/SkinLook.h"
 #include "ui/CToolWaiting.h"
 
 #include <QApplication>
@@ -29,6 +32,9 @@ CMervoTapeApp::~CMervoTapeApp() {
 }
 
 void CMervoTapeApp::Start() {
+  // Whatever the skin does not draw (menus, message boxes, dialogs, this please-wait window)
+  // takes its colours, from the first paint on.
+  if (const auto look = MakeSkinLook(ReadSkinColours(programDir_))) ApplySkinLook(*look);
   // The please-wait window must be painted before the loading below holds the event loop.
   waiting_ = std::make_unique<CToolWaiting>();
   waiting_->show();
@@ -49,10 +55,13 @@ void CMervoTapeApp::Start() {
       PageContext{*skin_, prompts_, devices_, settings_, *session_, *sessionNotices_});
 
   mainWindow_ = std::make_unique<CMainWindow>(
-      *context_, WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)));
+      *context_, WithOfflinePage(
+                     WebBrowserModuleFactory(ResolvePath(programDir_, kWebBrowserModuleName)),
+                     QApplication::palette()));
   QObject::connect(mainWindow_.get(), &CMainWindow::Initialised, mainWindow_.get(),
                    [this] { waiting_.reset(); });
   mainWindow_->SetLoginCommand([this] { RunLoginCommand(mainWindow_.get(), *context_); });
+  PrepareForWebViews(*mainWindow_);
   mainWindow_->show();
 }
 

@@ -48,6 +48,20 @@ bool CSkinButton::SetImages(const std::string& normal, const std::string& hover,
   return true;
 }
 
+void CSkinButton::SetSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  update();
+}
+
+void CSkinButton::ClearHover() {
+  leaveTimer_.stop();
+  inside_ = false;
+  if (state_ == State::kNormal) return;
+  state_ = State::kNormal;
+  update();
+}
+
 void CSkinButton::FitToImage() {
   if (!normal_.isNull()) resize(normal_.size());
 }
@@ -59,6 +73,7 @@ QSize CSkinButton::sizeHint() const {
 
 const QPixmap& CSkinButton::ImageForState() const {
   if (!isEnabled()) return pressed_;
+  if (selected_) return pressed_.isNull() ? hover_ : pressed_;
   switch (state_) {
     case State::kNormal:
       return normal_;
@@ -125,11 +140,7 @@ void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
 void CSkinButton::CheckCursorLeft() {
   if (!inside_ || !isEnabled()) return;
   const QRect onScreen(mapToGlobal(QPoint(0, 0)), size());
-  if (onScreen.contains(QCursor::pos())) return;
-  leaveTimer_.stop();
-  state_ = State::kNormal;
-  inside_ = false;
-  update();
+  if (!onScreen.contains(QCursor::pos())) ClearHover();
 }
 
 void CSkinButton::mousePressEvent(QMouseEvent* event) {
@@ -142,19 +153,30 @@ void CSkinButton::mousePressEvent(QMouseEvent* event) {
 
 void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    state_ = State::kReleased;
-    repaint();
+    // A press that ends outside the button leaves no hover behind.
+    if (rect().contains(event->position().toPoint())) {
+      state_ = State::kReleased;
+      repaint();
+    } else {
+      ClearHover();
+    }
   }
   QAbstractButton::mouseReleaseEvent(event);
 }
 
 void CSkinButton::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-    state_ = State::kNormal;
-    inside_ = false;
-    leaveTimer_.stop();
-  }
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) ClearHover();
   QAbstractButton::changeEvent(event);
+}
+
+void CSkinButton::leaveEvent(QEvent* event) {
+  ClearHover();
+  QAbstractButton::leaveEvent(event);
+}
+
+void CSkinButton::hideEvent(QHideEvent* event) {
+  ClearHover();
+  QAbstractButton::hideEvent(event);
 }
 
 }  // namespace mervo

@@ -30,6 +30,13 @@ class CSkinButton final : public QAbstractButton {
   void FitToImage();
 
   State CurrentState() const { return state_; }
+  // A selected button shows its pressed image for as long as it stays selected: the main
+  // window marks the button of the page on show this way.
+  void SetSelected(bool selected);
+  bool IsSelected() const { return selected_; }
+  // Back to the normal look; for when the cursor left by a way no mouse move reports (a menu
+  // took the mouse, the press ended elsewhere).
+  void ClearHover();
   QSize sizeHint() const override;
 
  protected:
@@ -38,6 +45,8 @@ class CSkinButton final : public QAbstractButton {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void CheckCursorLeft();
@@ -49,6 +58,7 @@ class CSkinButton final : public QAbstractButton {
   QPixmap pressed_;
   State state_ = State::kNormal;
   bool inside_ = false;
+  bool selected_ = false;
   QTimer leaveTimer_;
 };
 

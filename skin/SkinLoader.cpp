@@ -33,6 +33,34 @@ ParsedRect ParseSkinRect(std::string_view text) {
 
 namespace {
 
+void ReadSliderColours(const CIniReader& skinFile, SliderColours& colours) {
+  // The original skin format has no blue key for the pressed thumb colour. A skin may give one
+  // as ThClPreB; without it the pressed thumb takes the blue of the hover colour, so that a
+  // skin drawn for the original format gets a pressed colour near its hover colour instead of
+  // an arbitrary tint.
+  for (size_t i = 0; i < std::size(kSliderColourKeys); ++i) {
+    const int fallback = kSliderColourKeys[i] == "ThClPreB" ? colours.thumbOver[2] : -1;
+    skinFile.ReadInt(kSliderColourSection, kSliderColourKeys[i], colours.Component(i), fallback);
+  }
+}
+
+struct ChosenSkin {
+  int number = 0;
+  std::string file;  // empty when the index names no skin file that exists
+};
+
+ChosenSkin ChooseSkin(const std::string& programDir) {
+  const CIniReader index(ResolvePath(programDir, kSkinIndexFileName));
+  ChosenSkin chosen;
+  index.ReadInt(kSkinIndexSection, "Insert", chosen.number, 0);
+  if (chosen.number < 1) return chosen;
+  std::string skinFileName;
+  index.ReadString(kSkinIndexSection, "Path" + std::to_string(chosen.number), skinFileName);
+  const std::string skinFile = ResolvePath(programDir, skinFileName);
+  if (!skinFileName.empty() && PathExists(skinFile)) chosen.file = skinFile;
+  return chosen;
+}
+
 // Reads the image and rectangle keys; false when a rectangle failed (after the message).
 bool ReadSkinFile(const CIniReader& skinFile, const std::string& imageFolder, SkinTable& table,
                   Prompts& prompts) {
@@ -50,15 +78,7 @@ bool ReadSkinFile(const CIniReader& skinFile, const std::string& imageFolder, Sk
       return false;
     }
   }
-  // The original skin format has no blue key for the pressed thumb colour. A skin may give one
-  // as ThClPreB; without it the pressed thumb takes the blue of the hover colour, so that a
-  // skin drawn for the original format gets a pressed colour near its hover colour instead of
-  // an arbitrary tint.
-  SliderColours& colours = table.MutableColours();
-  for (size_t i = 0; i < std::size(kSliderColourKeys); ++i) {
-    const int fallback = kSliderColourKeys[i] == "ThClPreB" ? colours.thumbOver[2] : -1;
-    skinFile.ReadInt(kSliderColourSection, kSliderColourKeys[i], colours.Component(i), fallback);
-  }
+  ReadSliderColours(skinFile, table.MutableColours());
   return true;
 }
 
@@ -66,19 +86,11 @@ bool ReadSkinFile(const CIniReader& skinFile, const std::string& imageFolder, Sk
 
 SkinTable LoadSkin(const std::string& programDir, Prompts& prompts) {
   SkinTable table;
-  const CIniReader index(ResolvePath(programDir, kSkinIndexFileName));
-  int skinNumber = 0;
-  index.ReadInt(kSkinIndexSection, "Insert", skinNumber, 0);
-  if (skinNumber < 1) return table;
-
-  std::string skinFileName;
-  index.ReadString(kSkinIndexSection, "Path" + std::to_string(skinNumber), skinFileName);
-  const std::string skinFile = ResolvePath(programDir, skinFileName);
-  if (skinFileName.empty() || !PathExists(skinFile)) return table;
-
+  const ChosenSkin skin = ChooseSkin(programDir);
+  if (skin.file.empty()) return table;
   const std::string imageFolder =
-      ResolvePath(programDir, "image\\Skin" + std::to_string(skinNumber));
-  if (!ReadSkinFile(CIniReader(skinFile), imageFolder, table, prompts)) return table;
+      ResolvePath(programDir, "image\\Skin" + std::to_string(skin.number));
+  if (!ReadSkinFile(CIniReader(skin.file), imageFolder, table, prompts)) return table;
 
   const CIniReader config(ResolvePath(programDir, kConfigFileName));
   std::string help;
@@ -87,6 +99,13 @@ SkinTable LoadSkin(const std::string& programDir, Prompts& prompts) {
     table.AddHelpText(help.empty() ? std::string(kEmptyHelpText) : help);
   }
   return table;
+}
+
+SliderColours ReadSkinColours(const std::string& programDir) {
+  SliderColours colours;
+  const ChosenSkin skin = ChooseSkin(programDir);
+  if (!skin.file.empty()) ReadSliderColours(CIniReader(skin.file), colours);
+  return colours;
 }
 
 }  // namespace mervo

@@ -17,6 +17,10 @@ inline constexpr std::string_view kSkinSettingsError = "界面设置出错！";
 // read before it. Start-up goes on in every case.
 SkinTable LoadSkin(const std::string& programDir, Prompts& prompts);
 
+// Only the slider colours of the skin the index names, without a message whatever is wrong:
+// what start-up needs before the please-wait window shows, to give it the skin's look.
+SliderColours ReadSkinColours(const std::string& programDir);
+
 struct ParsedRect {
   SkinRect rect;
   bool ok = false;

@@ -122,8 +122,9 @@ void CLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QApplication::beep();
-  prompts_.ShowMessage((QString(kHyperlinkErrorPrefix) + HyperlinkErrorText(result)).toStdString(),
-                       PromptIcon::kWarning);
+  QString message = QString(kHyperlinkErrorPrefix) + HyperlinkErrorText(result);
+  if (result == kFileNotFound) message += QString::fromUtf8(kNoBrowserHint).arg(url_);
+  prompts_.ShowMessage(message.toStdString(), PromptIcon::kWarning);
 }
 
 int CLinkLabel::OpenLink(const QString& url) {

@@ -51,5 +51,10 @@ class CLinkLabel final : public QLabel {
 // unknown-error text with the code for codes without their own text.
 QString HyperlinkErrorText(int code);
 inline constexpr char kHyperlinkErrorPrefix[] = "Unable to open hyperlink:\n\n";
+// Said after the error text when no opener is installed, since a missing "file" tells a user
+// nothing; `%1` is the address, so that it can still be opened by hand.
+inline constexpr char kNoBrowserHint[] =
+    "\n\n没有找到可以打开网页的浏览器。请安装网页浏览器（以及 xdg-utils）后再试，"
+    "或在浏览器中打开：\n%1";
 
 }  // namespace mervo

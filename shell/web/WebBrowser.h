@@ -14,10 +14,21 @@ class WebBrowser : public QWidget {
   using QWidget::QWidget;
   ~WebBrowser() override = default;
 
+  // What to show instead of the engine's own page when an address cannot be reached: the
+  // page's HTML for the address that failed. Without one the engine's page shows.
+  using OfflinePage = std::function<QString(const QUrl& failed)>;
+  void SetOfflinePage(OfflinePage page) { offlinePage_ = std::move(page); }
+
   virtual void Navigate(const QUrl& address) = 0;
   virtual void ShowHtml(const QString& html) = 0;
   // The address last asked for, or shown.
   virtual QUrl Address() const = 0;
+
+ protected:
+  const OfflinePage& Offline() const { return offlinePage_; }
+
+ private:
+  OfflinePage offlinePage_;
 };
 
 // Makes a browser as a child of `parent`; null when no engine can be had.

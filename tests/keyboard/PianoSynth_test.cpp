@@ -100,5 +100,34 @@ TEST(PianoSynth, HeldNotesSoundTogetherAndEndOneByOne) {
   EXPECT_EQ(synth.ActiveVoices(), PianoSynth::kMaxVoices - 1);
 }
 
+
+double EnergyDb(const std::vector<std::int16_t>& out, double fromSeconds) {
+  const size_t from = static_cast<size_t>(fromSeconds * kRate);
+  double sum = 1e-9;
+  for (size_t i = from; i < from + kRate / 20; ++i) sum += double(out[i]) * out[i];
+  return 10.0 * std::log10(sum);
+}
+
+// A piano note dies away while its key is still down; an organ's would hold its level. The
+// fall is quick at first and slows, and low notes last longer than high ones.
+TEST(PianoSynth, AHeldNoteFadesQuicklyAtFirstThenSlowly) {
+  auto heldFor = [](int note, double seconds) {
+    PianoSynth synth;
+    synth.HandleMessage(NoteOnMessage(0, note, 100));
+    return Render(synth, seconds);
+  };
+  const auto c4 = heldFor(60, 4.1);
+  const double start = EnergyDb(c4, 0.05), second = EnergyDb(c4, 1.0),
+               later = EnergyDb(c4, 2.5), end = EnergyDb(c4, 4.0);
+  EXPECT_LT(EnergyDb(c4, 0.5), start - 8.0);  // the strike's loudness goes at once
+  EXPECT_LT(later, second - 3.0);
+  EXPECT_LT(end, later);
+  EXPECT_GT(end, start - 50.0);  // still heard while held
+  // dB per second: the first second falls at least twice as fast as the three after it.
+  EXPECT_GT((start - second) / 0.95, 2.0 * (second - end) / 3.0);
+  const auto c6 = heldFor(84, 1.1);
+  EXPECT_LT(EnergyDb(c6, 1.0) - EnergyDb(c6, 0.05), second - start);
+}
+
 }  // namespace
 }  // namespace klavo

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -303,6 +304,44 @@ TEST_F(PianoWindowTest, ClosingReleasesHeldKeysAndClosesTheOutput) {
   EXPECT_EQ(Sent(), (Lines{"90 40 7F", "80 40 00"}));
   EXPECT_EQ(virtual_->ShortMsg(0x90), kMidiInvalidHandle);
   EXPECT_EQ(virtual_->Open(kMidiMapper), kMidiOk);
+}
+
+TEST_F(PianoWindowTest, ShowsTheNoteRangeChannelAndVelocityAsTheyChange) {
+  const auto shown = [&] {
+    return (window_->NoteRangeShown()->text() + " | " + window_->ChannelShown()->text() + " | " +
+            window_->VelocityShown()->text())
+        .toStdString();
+  };
+  EXPECT_EQ(shown(), "Notes C4–E5 | Channel 1 | Velocity 127");
+  SetBase("61");
+  window_->ChanItem(15)->trigger();
+  window_->Vol()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(shown(), "Notes C#4–F5 | Channel 16 | Velocity 0");
+  SetBase("abc");  // refused: nothing changes
+  SetBase("111");
+  EXPECT_EQ(shown(), "Notes D#8–G9 | Channel 16 | Velocity 0");
+  SetBase("0");
+  EXPECT_EQ(window_->NoteRangeShown()->text().toStdString(), "Notes C-1–E0");
+}
+
+// The keys fill the board and the velocity bar runs beside them, at any window size.
+TEST_F(PianoWindowTest, KeysAndTheVelocityBarFollowTheWindowSize) {
+  window_->show();
+  QWidget* board = window_->Key(0)->parentWidget();
+  for (const QSize size : {QSize(520, 260), QSize(1100, 520)}) {
+    SCOPED_TRACE(size.width());
+    window_->resize(size);
+    QApplication::processEvents();
+    const QRect last = window_->Key(16)->geometry();
+    EXPECT_GE(last.right(), board->width() - 1 - 17);  // the spare pixels are under one key
+    EXPECT_EQ(window_->Key(0)->height(), board->height());
+    EXPECT_LT(window_->Key(1)->height(), board->height());
+    EXPECT_GT(window_->Key(0)->width(), window_->Key(1)->width());
+    const QRect bar(window_->Vol()->mapTo(window_.get(), QPoint(0, 0)), window_->Vol()->size());
+    const QRect keys(board->mapTo(window_.get(), QPoint(0, 0)), board->size());
+    EXPECT_GE(bar.height(), keys.height() * 3 / 4);
+    EXPECT_LT(bar.right(), keys.left());
+  }
 }
 
 }  // namespace

@@ -82,8 +82,13 @@ TEST_F(LinkTest, NoOpenerShowsTheErrorAndStaysUnvisited) {
   Click(&link);
   EXPECT_FALSE(link.Visited());
   ASSERT_EQ(prompts_.Asked().size(), 1u);
-  EXPECT_EQ(prompts_.Asked()[0].text,
-            "Unable to open hyperlink:\n\nThe specified file was not found.");
+  // The error text first, then what it means and the address to open by hand.
+  const std::string& text = prompts_.Asked()[0].text;
+  EXPECT_EQ(text.rfind("Unable to open hyperlink:\n\nThe specified file was not found.\n\n", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("浏览器"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\nhttp://site.test/")) << text;
   EXPECT_EQ(prompts_.Asked()[0].icon, PromptIcon::kWarning);
 }
 

@@ -27,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QWindow>
+#include <QtCore/qtestsupport_core.h>
 
 #include <cstdlib>
 
@@ -76,6 +78,9 @@ class MainWindowTest : public ::testing::Test {
     auto* button = qobject_cast<QAbstractButton*>(FindControl(window_.get(), id));
     ASSERT_NE(button, nullptr) << id;
     button->click();
+  }
+  CSkinButton* Button(int id) {
+    return qobject_cast<CSkinButton*>(FindControl(window_.get(), id));
   }
   QString HelpLine() {
     return qobject_cast<QLabel*>(FindControl(window_.get(), CMainWindow::kHelpLineId))->text();
@@ -133,7 +138,19 @@ TEST_F(MainWindowTest, EachButtonShowsItsPageAndHelpText) {
     for (int other : {0, 1, 2, 4, 5, 6, 7, 8})
       EXPECT_EQ(window_->Page(other)->isVisible(), other == c.page) << c.page << " " << other;
     EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[c.helpText - 1]);
+    for (const Case& other : cases)
+      EXPECT_EQ(Button(other.button)->IsSelected(), other.button == c.button)
+          << c.page << " " << other.button;
   }
+}
+
+// The help page reached from the settings menu marks its button as the page button does.
+TEST_F(MainWindowTest, OnlyTheButtonOfThePageOnShowLooksSelected) {
+  EXPECT_TRUE(Button(CMainWindow::kAutoId)->IsSelected());
+  window_->SwitchToPage(CMainWindow::kHelpPage);
+  EXPECT_TRUE(Button(CMainWindow::kHelpId)->IsSelected());
+  EXPECT_FALSE(Button(CMainWindow::kAutoId)->IsSelected());
+  EXPECT_FALSE(Button(CMainWindow::kSettingsId)->IsSelected());
 }
 
 TEST_F(MainWindowTest, WebViewsNavigateOnlyTheFirstTimeTheyAreShown) {
@@ -299,6 +316,22 @@ TEST_F(MainWindowTest, TrayRestoresOnLeftOrRightClick) {
     EXPECT_TRUE(window_->isVisible());
     EXPECT_FALSE(window_->InTray());
   }
+}
+
+// Like a desktop without a window manager, the off-screen platform leaves a minimised window on
+// the screen; the window then takes its normal state back, so that its web views keep drawing.
+TEST_F(MainWindowTest, MinimisingThatLeavesTheWindowOnScreenIsUndone) {
+  if (QSystemTrayIcon::isSystemTrayAvailable())
+    GTEST_SKIP() << "a notification area takes the window";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->windowHandle()->isExposed(); }, 5000));
+  Click(CMainWindow::kMinimiseId);
+  EXPECT_TRUE(window_->windowState() & Qt::WindowMinimized);
+  if (!window_->windowHandle()->isExposed())
+    GTEST_SKIP() << "this platform takes a minimised window off the screen";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !(window_->windowState() & Qt::WindowMinimized); },
+      4 * CMainWindow::kMinimiseCheckMs));
+  EXPECT_TRUE(window_->isVisible());
 }
 
 }  // namespace

@@ -119,5 +119,48 @@ TEST_F(SkinButtonTest, DisabledShowsThePressedImageWithoutFrameAndIgnoresTheMous
   EXPECT_EQ(button_->CurrentState(), CSkinButton::State::kNormal);
 }
 
+
+TEST_F(SkinButtonTest, SelectedKeepsThePressedImageWhateverTheMouseDoes) {
+  ASSERT_TRUE(button_->SetImages(normal_, hover_, pressed_));
+  button_->SetSelected(true);
+  EXPECT_EQ(ImagePixel(), kPressedColour);
+  QCursor::setPos(button_->mapToGlobal(QPoint(15, 15)));
+  MoveOver();
+  EXPECT_EQ(ImagePixel(), kPressedColour);
+  button_->ClearHover();
+  EXPECT_EQ(ImagePixel(), kPressedColour);
+  button_->SetSelected(false);
+  EXPECT_EQ(ImagePixel(), kNormalColour);
+}
+
+// The ways the cursor can leave without a mouse move reaching the button.
+TEST_F(SkinButtonTest, StaleHoverIsClearedOnLeaveHideAndAPressEndingOutside) {
+  ASSERT_TRUE(button_->SetImages(normal_, hover_, pressed_));
+  QCursor::setPos(button_->mapToGlobal(QPoint(15, 15)));
+  const auto hovered = [&] {
+    MoveOver();
+    return button_->CurrentState() == CSkinButton::State::kHover;
+  };
+  ASSERT_TRUE(hovered());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button_, &leave);
+  EXPECT_EQ(button_->CurrentState(), CSkinButton::State::kNormal);
+  EXPECT_EQ(ImagePixel(), kNormalColour);
+
+  ASSERT_TRUE(hovered());
+  button_->hide();
+  EXPECT_EQ(button_->CurrentState(), CSkinButton::State::kNormal);
+  button_->show();
+
+  ASSERT_TRUE(hovered());
+  Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  const QPointF outside(80, 80);
+  QMouseEvent release(QEvent::MouseButtonRelease, outside, button_->mapToGlobal(outside),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button_, &release);
+  EXPECT_EQ(button_->CurrentState(), CSkinButton::State::kNormal);
+  EXPECT_EQ(ImagePixel(), kNormalColour);
+}
+
 }  // namespace
 }  // namespace mervo

@@ -117,6 +117,19 @@ TEST_F(SkinLoaderTest, MissingIndexNumberOrSkinFileLeavesTheTableEmptyWithoutAMe
   EXPECT_TRUE(prompts_.Asked().empty());
 }
 
+// Start-up reads the colours before anything else and shows no message for a broken skin.
+TEST_F(SkinLoaderTest, ColoursAloneAreReadFromTheChosenSkinWithoutAMessage) {
+  WriteIndex("[Path]\nInsert=1\nPath1=skin.ini\n");
+  WriteSkin("skin.ini", {{"srMain", "broken"}});
+  const SliderColours colours = ReadSkinColours(dir_.Path());
+  EXPECT_EQ(colours.background[0], 10);
+  EXPECT_EQ(colours.background[1], -1);
+  EXPECT_EQ(colours.thumbPressed[2], 77);
+  WriteIndex("[Path]\nInsert=1\nPath1=gone.ini\n");
+  EXPECT_EQ(ReadSkinColours(dir_.Path()).background[0], -1);
+  EXPECT_TRUE(prompts_.Asked().empty());
+}
+
 TEST_F(SkinLoaderTest, BadRectangleShowsTheMessageOnceAndStopsThere) {
   WriteIndex("[Path]\nInsert=1\nPath1=skin.ini\n");
   WriteFile(dir_.File("config.ini"), "[HelpSet]\nhelp1=x\n");
