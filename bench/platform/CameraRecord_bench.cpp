@@ -77,16 +77,18 @@ void BM_RecorderOnVirtualCamera(benchmark::State& state) {
 }
 
 void BM_GstLaunchSamePipeline(benchmark::State& state) {
-  test::TempDir dir("camera bench");
+  // The description is split at spaces: the folder has none.
+  test::TempDir dir("camera-bench");
   const std::string file = dir.File("launch.wmv");
+  // The sources end by themselves after 30 s; the appsink, whose pictures nobody takes here,
+  // must not hold the end of stream back for them.
   const std::string frames = std::to_string(kSeconds * kFramesPerSecond);
   const std::string soundBuffers = std::to_string(kSeconds * 44100 / 1024);
   const std::string pipeline =
-      "videotestsrc is-live=true pattern=ball num-buffers=" + frames +
-      " ! clockoverlay ! videobalance ! videoconvert ! videoscale ! videorate ! "
+      "videotestsrc is-live=true pattern=ball num-buffers=" + frames + " ! clockoverlay ! videobalance ! videoconvert ! videoscale ! videorate ! "
       "video/x-raw,width=640,height=480,framerate=15/1,pixel-aspect-ratio=1/1 ! tee name=t "
       "t. ! queue ! videoconvert ! video/x-raw,format=BGRx ! "
-      "appsink sync=false max-buffers=1 drop=true "
+      "appsink sync=false max-buffers=1 drop=true wait-on-eos=false "
       "t. ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000 ! videoconvert ! "
       "avenc_wmv2 bitrate=1200000 ! mux. "
       "audiotestsrc is-live=true freq=440 volume=0.5 num-buffers=" + soundBuffers +
@@ -94,7 +96,7 @@ void BM_GstLaunchSamePipeline(benchmark::State& state) {
       "queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000 ! audioconvert ! "
       "avenc_wmav2 bitrate=128000 ! mux. avmux_asf name=mux ! filesink location=" + file;
   for (auto _ : state) {
-    std::vector<std::string> words = {"gst-launch-1.0", "-q", "-e"};
+    std::vector<std::string> words = {"gst-launch-1.0", "-q"};
     // gst-launch takes the description as separate words, as a shell would split it.
     size_t at = 0;
     while (at < pipeline.size()) {
