@@ -2,6 +2,7 @@
 
 #include "core/VideoFrame.h"
 #include "platform/camera/CameraPipeline.h"
+#include "platform/camera/gstreamer/GstCameraSystem.h"
 #include "platform/camera/virtual/VirtualCameraSystem.h"
 #include "support/MediaFiles.h"
 #include "support/ScriptedPrompts.h"
@@ -187,6 +188,34 @@ TEST_F(LiveVideoCaptureTest, SettingsReachTheRunningSource) {
   capture->StartPreview();
   capture->ShowDeviceSettings();
   EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace mervo
+
+namespace mervo {
+namespace {
+
+// The desktop's own cameras, where the machine has one.
+TEST(GstCameraSystem, RecordsFromTheFirstRealCameraWhereThereIsOne) {
+  if (!GstreamerCaptureAvailable()) GTEST_SKIP() << "GStreamer lacks the WMV elements";
+  GstCameraSystem cameras;
+  const auto sources = cameras.VideoSources();
+  EXPECT_LE(sources.size(), CameraSystem::kMaxSources);
+  EXPECT_LE(cameras.AudioSources().size(), CameraSystem::kMaxSources);
+  if (sources.empty()) GTEST_SKIP() << "this machine has no camera";
+  test::TempDir dir("real camera");
+  test::ScriptedPrompts prompts;
+  CLiveVideoCapture capture(cameras, prompts);
+  capture.Init(nullptr);
+  capture.SetOutputPath(dir.File("Record.wmv"));
+  ASSERT_EQ(capture.StartRecording(), 1) << (prompts.Messages().empty() ? "" : prompts.Messages()[0]);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  capture.StopRecording();
+  const auto probe = test::ProbeVideo(dir.File("Record.wmv"));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->videoCodec, "wmv2");
+  EXPECT_EQ(uint64_t(probe->decodedFrames), capture.LastRecordingFrames());
 }
 
 }  // namespace
