@@ -1,5 +1,6 @@
 #include "platform/DeviceSystems.h"
 
+#include "platform/camera/CameraFactory.h"
 #include "platform/media/MediaFactory.h"
 #include "platform/mixer/MixerFactory.h"
 #include "platform/wave/WaveFactory.h"
@@ -42,6 +43,11 @@ MediaBackend DeviceSystems::Media() {
 MediaSystem& DeviceSystems::MediaGraphs() {
   if (!mediaGraphs_) mediaGraphs_ = CreateMediaSystem(Media(), Audio());
   return *mediaGraphs_;
+}
+
+CameraSystem& DeviceSystems::Cameras() {
+  if (!cameras_) cameras_ = CreateCameraSystem(Media());
+  return *cameras_;
 }
 
 }  // namespace mervo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioBackend.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/media/MediaBackend.h"
 #include "platform/media/MediaSystem.h"
 #include "platform/mixer/MixerSystem.h"
@@ -31,6 +32,8 @@ class DeviceSystems {
   MediaBackend Media();
   // The playback graphs' layer (MERVO_VIDEO); its sound follows the sound backend's choice.
   MediaSystem& MediaGraphs();
+  // The cameras and microphones of the video backend (MERVO_VIDEO, the media layer's choice).
+  CameraSystem& Cameras();
 
  private:
   std::function<void(std::string_view)> report_;
@@ -39,6 +42,7 @@ class DeviceSystems {
   std::unique_ptr<MixerSystem> mixers_;
   std::optional<MediaBackend> media_;
   std::unique_ptr<MediaSystem> mediaGraphs_;
+  std::unique_ptr<CameraSystem> cameras_;
 };
 
 }  // namespace mervo

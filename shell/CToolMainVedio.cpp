@@ -2,16 +2,16 @@
 
 #include "pages/PageContext.h"
 #include "pages/playlist/CToolVedioPlay.h"
+#include "pages/video/CToolVedioRecord.h"
 #include "skin/SkinTable.h"
 
 namespace mervo {
 
 CToolMainVedio::CToolMainVedio(QWidget* parent, const PageContext& context)
     : CPageContainer(parent, kDialogId, context.skin.Image("Vedio")),
-      player_(new CToolVedioPlay(this, context, CToolVedioPlay::Section::kVideoPlay)) {
-  Hold(player_, context.skin.Rect("srVideoPlay"),
-       new CSkinnedWindow(this, kSecondChildId, context.skin.Image("VideoRec")),
-       context.skin.Rect("srVideoRec"));
+      player_(new CToolVedioPlay(this, context, CToolVedioPlay::Section::kVideoPlay)),
+      recorder_(new CToolVedioRecord(this, context, player_)) {
+  Hold(player_, context.skin.Rect("srVideoPlay"), recorder_, context.skin.Rect("srVideoRec"));
 }
 
 }  // namespace mervo

@@ -2,23 +2,21 @@
 
 #include "core/ClientSettings.h"
 #include "pages/PageContext.h"
+#include "pages/avatar/CToolHeadCap.h"
 #include "pages/professional/CToolPraRecord.h"
+#include "pages/video/CToolVedioRecord.h"
 #include "shell/CMainWindow.h"
 #include "shell/CToolAuto.h"
 #include "shell/CToolMainPra.h"
 #include "shell/CToolMainVedio.h"
 #include "shell/CToolPopu.h"
 #include "shell/web/CToolRelease.h"
-#include "skin/CSkinnedWindow.h"
 #include "skin/SkinTable.h"
 
 #include <QUrl>
 
 namespace mervo {
 namespace {
-
-// The avatar page shows its skin until its own controls come.
-constexpr int kAvatarDialogId = 197;
 
 template <typename Container>
 MainPage MakeContainer(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
@@ -38,13 +36,21 @@ MainPage MakeProfessionalMode(QWidget* parent, const PageContext& context,
   return MainPage(mode, &mode->Recorder());
 }
 
+// The video mode's work is its recording page's preview or recording.
+MainPage MakeVideoMode(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
+  auto* mode = new CToolMainVedio(parent, context);
+  return MainPage(mode, &mode->Recorder());
+}
+
 MainPage MakePublish(QWidget* parent, const PageContext& context,
                      const WebBrowserFactory& browsers) {
   return MainPage(new CToolPopu(parent, context, browsers));
 }
 
+// The avatar page's work is its open capture window: the video mode always frees the camera.
 MainPage MakeAvatar(QWidget* parent, const PageContext& context, const WebBrowserFactory&) {
-  return MainPage(new CSkinnedWindow(parent, kAvatarDialogId, context.skin.Image("Head")));
+  auto* page = new CToolHeadCap(parent, context);
+  return MainPage(page, page);
 }
 
 // A web view that opens `page` of the community site the first time it is shown.
@@ -63,7 +69,7 @@ constexpr MainPageEntry kPages[] = {
     {CMainWindow::kProfessionalPage, CMainWindow::kProfessionalId, "srPraMain", 3,
      PageWork::kProfessional, &MakeProfessionalMode},
     {CMainWindow::kVideoPage, CMainWindow::kVideoId, "srVideo", 4, PageWork::kVideo,
-     &MakeContainer<CToolMainVedio>},
+     &MakeVideoMode},
     {CMainWindow::kAvatarPage, CMainWindow::kHeadId, "srHead", 5, PageWork::kAvatar, &MakeAvatar},
     {CMainWindow::kPublishPage, CMainWindow::kReleaseId, "srToSvrMain", 7, std::nullopt,
      &MakePublish},

@@ -58,6 +58,10 @@ class FakeWork final : public WorkingPage {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // The video and avatar pages look for cameras when first shown: the virtual camera makes
+  // that the same on every machine.
+  static void SetUpTestSuite() { ::setenv("MERVO_VIDEO", "virtual", 1); }
+
   MainWindowTest() {
     settings_.site.host = "http://site.test";
     settings_.site.homePage = "/";
