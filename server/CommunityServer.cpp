@@ -165,7 +165,9 @@ bool CommunityServer::Start(std::string* error) {
     *error = "not an IPv4 address: " + options_.bindAddress;
     return false;
   }
-  if (!uploads_.Prepare(error) || !users_.Open(options_.DatabasePath(), error)) return false;
+  if (!uploads_.Prepare(options_.DatabasePath(), error) ||
+      !users_.Open(options_.DatabasePath(), error))
+    return false;
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);
   if (acceptor_.open(tcp::v4(), failure) ||

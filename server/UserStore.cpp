@@ -3,6 +3,7 @@
 #include "core/GbkCodec.h"
 #include "net/Message.h"
 #include "net/PasswordDigest.h"
+#include "server/SqliteSchema.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -16,7 +17,6 @@
 namespace mervo {
 namespace {
 
-constexpr int kPbkdf2Iterations = 100000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -46,22 +46,8 @@ UserStore::~UserStore() {
 
 bool UserStore::Open(const std::string& path, std::string* error) {
   std::lock_guard lock(mutex_);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    *error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  char* message = nullptr;
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS users (name TEXT PRIMARY KEY NOT NULL, "
-                   "salt BLOB NOT NULL, iterations INTEGER NOT NULL, hash BLOB NOT NULL)",
-                   nullptr, nullptr, &message) != SQLITE_OK) {
-    *error = "cannot prepare " + path + ": " + (message ? message : "");
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
+  db_ = OpenServerDatabase(path, error);
+  return db_ != nullptr;
 }
 
 bool UserStore::SetUser(std::string_view name, std::string_view password, std::string* error) {
@@ -90,7 +76,7 @@ bool UserStore::StoreUser(std::string_view name, std::string_view password, bool
     return false;
   }
   const auto hash =
-      HashDigest(PasswordDigest(*passwordBytes), salt.data(), salt.size(), kPbkdf2Iterations);
+      HashDigest(PasswordDigest(*passwordBytes), salt.data(), salt.size(), hashIterations_);
   std::lock_guard lock(mutex_);
   auto statement = Prepare(db_, replace ? "INSERT INTO users (name, salt, iterations, hash) "
                                          "VALUES (?, ?, ?, ?) ON CONFLICT(name) DO UPDATE SET "
@@ -106,7 +92,7 @@ bool UserStore::StoreUser(std::string_view name, std::string_view password, bool
                     SQLITE_TRANSIENT);
   sqlite3_bind_blob(statement.get(), 2, salt.data(), static_cast<int>(salt.size()),
                     SQLITE_TRANSIENT);
-  sqlite3_bind_int(statement.get(), 3, kPbkdf2Iterations);
+  sqlite3_bind_int(statement.get(), 3, hashIterations_);
   sqlite3_bind_blob(statement.get(), 4, hash.data(), static_cast<int>(hash.size()),
                     SQLITE_TRANSIENT);
   if (const int step = sqlite3_step(statement.get()); step != SQLITE_DONE) {
@@ -142,7 +128,7 @@ bool UserStore::Verify(std::string_view name, std::string_view digest) {
   // does not tell which names exist.
   if (!known) {
     salt.assign(kSaltBytes, 0);
-    iterations = kPbkdf2Iterations;
+    iterations = hashIterations_;
   }
   // The slow hash runs outside the lock so that logins do not queue behind each other.
   if (iterations < 1) return false;

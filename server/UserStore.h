@@ -12,7 +12,11 @@ namespace mervo {
 // digest is as good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
 class UserStore {
  public:
-  UserStore() = default;
+  // The hash's work factor for new passwords; a stored password keeps the count it was hashed
+  // with. Only a fuzzer, which must try many logins a second, has a reason to lower it.
+  static constexpr int kHashIterations = 100000;
+
+  explicit UserStore(int hashIterations = kHashIterations) : hashIterations_(hashIterations) {}
   ~UserStore();
   UserStore(const UserStore&) = delete;
   UserStore& operator=(const UserStore&) = delete;
@@ -31,6 +35,7 @@ class UserStore {
   bool StoreUser(std::string_view name, std::string_view password, bool replace,
                  std::string* error);
 
+  const int hashIterations_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
 };

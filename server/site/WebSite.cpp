@@ -113,14 +113,15 @@ std::string ContentTypeOf(const std::string& path) {
 }
 
 // One finished upload as the pages show it.
-std::string ItemHtml(const UploadStore::Finished& item, const std::string& picture) {
+std::string ItemHtml(const UploadStore::Finished& item) {
   const std::string url = Escape(item.url);
   std::string html = "<div class=\"item\"><b class=\"user\">" + Escape(GbkToUtf8(item.user)) +
                      "</b> · " + KindOf(item.folder) + " · " + LocalTime(item.time) + "<br>";
   if (item.folder == "Music") {
     html += "<audio controls src=\"" + url + "\"></audio>";
   } else if (item.folder == "Video") {
-    if (!picture.empty()) html += "<img src=\"" + Escape(picture) + "\" height=\"120\"><br>";
+    if (!item.pictureUrl.empty())
+      html += "<img src=\"" + Escape(item.pictureUrl) + "\" height=\"120\"><br>";
     html += "<a href=\"" + url + "\" download>下载视频</a>";
   } else if (item.folder == "Pic") {
     html += "<img src=\"" + url + "\" height=\"160\">";
@@ -283,15 +284,7 @@ Response WebSite::Home(const Request& request, const Visitor& visitor) {
   std::string body = "<h2>最新作品</h2>";
   const auto recent = uploads_.Recent(kRecentUploads);
   if (recent.empty()) body += "<p>还没有作品。</p>";
-  for (const auto& item : recent) {
-    std::string picture;
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto found = videoPictures_.find(item.url); found != videoPictures_.end())
-        picture = found->second;
-    }
-    body += ItemHtml(item, picture);
-  }
+  for (const auto& item : recent) body += ItemHtml(item);
   return Html(request, visitor, "Mervo 社区", body);
 }
 
@@ -435,16 +428,12 @@ Response WebSite::ResultPage(const Request& request, const Visitor& visitor,
       StartSession(Value(query, "username"), response);
     return response;
   }
+  // A video's picture is uploaded just before the video by the same user; the first result
+  // page that names both puts the picture with the video for good.
+  if (!pictureUrl.empty()) uploads_.SetVideoPicture(fileUrl, pictureUrl);
   const auto item = uploads_.FindFinished(fileUrl);
   if (!item) return Html(request, visitor, "发布", "<p>没有找到这个作品。</p>", 404);
-  std::string picture;
-  if (const auto pictureItem = uploads_.FindFinished(pictureUrl);
-      pictureItem && pictureItem->user == item->user && item->folder == "Video") {
-    picture = pictureUrl;
-    std::lock_guard lock(mutex_);
-    videoPictures_[fileUrl] = pictureUrl;
-  }
-  return Html(request, visitor, "发布成功", "<p>作品已经发布：</p>" + ItemHtml(*item, picture));
+  return Html(request, visitor, "发布成功", "<p>作品已经发布：</p>" + ItemHtml(*item));
 }
 
 Response WebSite::File(const Request& request) {

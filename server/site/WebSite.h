@@ -74,8 +74,7 @@ class WebSite {
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
   uint16_t port_ = 0;
   std::mutex mutex_;
-  std::map<std::string, std::string> sessions_;       // cookie → user
-  std::map<std::string, std::string> videoPictures_;  // video address → picture address
+  std::map<std::string, std::string> sessions_;  // cookie → user
 };
 
 }  // namespace site

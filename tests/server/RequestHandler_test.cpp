@@ -26,7 +26,7 @@ class RequestHandlerTest : public ::testing::Test {
  protected:
   RequestHandlerTest() : uploads_(temp_.File("data")) {
     std::string error;
-    EXPECT_TRUE(uploads_.Prepare(&error)) << error;
+    EXPECT_TRUE(uploads_.Prepare(temp_.File("users.sqlite"), &error)) << error;
     EXPECT_TRUE(users_.Open(temp_.File("users.sqlite"), &error)) << error;
     EXPECT_TRUE(users_.SetUser("bob", "secret", &error)) << error;
   }
