@@ -33,7 +33,8 @@ std::string MakeFolder() {
 struct Server {
   Server() : folder(MakeFolder()), uploads(folder), handler(users, uploads, sessions) {
     std::string error;
-    if (!users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "secret", &error))
+    if (!uploads.Prepare(folder + "/users.sqlite", &error) ||
+        !users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "secret", &error))
       std::abort();
     std::vector<uint8_t> login(mervo::kMessageBlockBytes);
     mervo::MessageHeader header;
