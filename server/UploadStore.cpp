@@ -203,7 +203,9 @@ std::string UploadStore::LastUrl(const std::string& user) {
 
 std::string UploadStore::PathOfUrl(const std::string& url) const {
   const auto storedName = StoredNameOf(url);
-  if (!storedName || storedName->find("..") != std::string::npos) return {};
+  if (!storedName || storedName->find("..") != std::string::npos ||
+      storedName->find('\0') != std::string::npos)
+    return {};
   return dataDir_ + "/" + *storedName;
 }
 

@@ -1,5 +1,6 @@
 #include "server/site/WebSite.h"
 
+#include "core/FileIo.h"
 #include "core/GbkCodec.h"
 #include "net/PasswordDigest.h"
 #include "server/UploadStore.h"
@@ -17,8 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 
 namespace mervo::site {
@@ -438,16 +438,25 @@ Response WebSite::ResultPage(const Request& request, const Visitor& visitor,
 
 Response WebSite::File(const Request& request) {
   const std::string path = uploads_.PathOfUrl(UrlDecode(PathOf(request)));
-  std::ifstream file(path, std::ios::binary);
-  if (path.empty() || !file) {
-    Response missing(http::status::not_found, request.version());
-    missing.set(http::field::content_type, "text/plain; charset=utf-8");
-    missing.body() = "not found";
-    return missing;
-  }
+  // Only a regular file is served: a folder ("/files/Music") or anything else under the data
+  // folder is not found, never read.
+  uint64_t size = 0;
+  std::string problem;
+  std::FILE* file = path.empty() ? nullptr : OpenRegularFile(path, &size, &problem);
   Response response(http::status::ok, request.version());
-  response.set(http::field::content_type, ContentTypeOf(path));
-  response.body().assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file) {
+    response.body().resize(size);
+    response.body().resize(std::fread(response.body().data(), 1, size, file));
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!failed) {
+      response.set(http::field::content_type, ContentTypeOf(path));
+      return response;
+    }
+  }
+  response.result(http::status::not_found);
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = "not found";
   return response;
 }
 

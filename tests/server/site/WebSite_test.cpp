@@ -154,7 +154,11 @@ TEST_F(WebSiteTest, ResultPagesTradeTheDigestForACookieAndShowTheItem) {
   const Response file = browser.Get(url);
   EXPECT_EQ(file.body(), "ID3 music");
   EXPECT_EQ(file[http::field::content_type], "audio/mpeg");
-  EXPECT_EQ(browser.Get("/files/../users.sqlite").result_int(), 404);
+  // Only stored files are served: no way out of the data folder, and a folder or a name cut
+  // short by a NUL is not found (reading a folder used to throw and end the server).
+  for (const char* target : {"/files/../users.sqlite", "/files/Music", "/files/.", "/files/",
+                             "/files/Music%2F", "/files/Music/x.mp3%00.txt", "/files/incoming"})
+    EXPECT_EQ(browser.Get(target).result_int(), 404) << target;
 
   // A wrong digest is sent on without a session.
   Visitor stranger(site_);
