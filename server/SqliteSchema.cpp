@@ -46,6 +46,8 @@ int UserVersion(sqlite3* db) {
 
 }  // namespace
 
+int NewestSchemaVersion() { return kNewestVersion; }
+
 bool MigrateSqlite(sqlite3* db, std::string* error) {
   // The write lock is taken before the version is read, so two servers opening one new file
   // do not both run a step.

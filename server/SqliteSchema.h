@@ -11,6 +11,8 @@ namespace mervo {
 // many connections open it; a database written by a newer server is refused rather than
 // guessed at.
 bool MigrateSqlite(sqlite3* db, std::string* error);
+// The version MigrateSqlite brings a database to.
+int NewestSchemaVersion();
 
 // Opens (or creates) the server database at `path` and migrates it; on failure nullptr, with
 // the reason in `error`.

@@ -1,6 +1,9 @@
 #include "server/CommunityServer.h"
 #include "server/ServerOptions.h"
+#include "server/SqliteSchema.h"
 #include "server/UserStore.h"
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -10,10 +13,14 @@
 
 namespace {
 
-int AddUser(const mervo::AddUserCommand& command) {
+void MakeFolderOf(const std::string& path) {
   std::error_code ignored;
-  const auto folder = std::filesystem::path(command.dbPath).parent_path();
+  const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+}
+
+int AddUser(const mervo::AddUserCommand& command) {
+  MakeFolderOf(command.dbPath);
   mervo::UserStore users;
   std::string error;
   if (!users.Open(command.dbPath, &error) ||
@@ -22,6 +29,20 @@ int AddUser(const mervo::AddUserCommand& command) {
     return 1;
   }
   std::printf("user %s stored in %s\n", command.name.c_str(), command.dbPath.c_str());
+  return 0;
+}
+
+int Migrate(const mervo::MigrateCommand& command) {
+  MakeFolderOf(command.dbPath);
+  std::string error;
+  sqlite3* db = mervo::OpenServerDatabase(command.dbPath, &error);
+  if (!db) {
+    std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
+    return 1;
+  }
+  sqlite3_close(db);
+  std::printf("%s is at schema version %d\n", command.dbPath.c_str(),
+              mervo::NewestSchemaVersion());
   return 0;
 }
 
@@ -63,5 +84,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto* addUser = std::get_if<mervo::AddUserCommand>(&command)) return AddUser(*addUser);
+  if (const auto* migrate = std::get_if<mervo::MigrateCommand>(&command)) return Migrate(*migrate);
   return Run(std::get<mervo::ServerOptions>(command));
 }
