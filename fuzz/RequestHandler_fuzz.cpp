@@ -22,6 +22,9 @@ namespace {
 constexpr uint32_t kLoggedInPeer = 0x0100007F;  // 127.0.0.1
 constexpr uint32_t kOtherPeer = 0x0200007F;
 
+// Logins hash for every try; a work factor of one lets the campaign reach its counts.
+constexpr int kFuzzHashIterations = 1;
+
 // A made-up folder for a server's users and uploads.
 std::string MakeFolder() {
   std::string path = "/tmp/mervo-server-fuzz-XXXXXX";
@@ -31,7 +34,9 @@ std::string MakeFolder() {
 
 // A server with the user "bob" logged in from kLoggedInPeer.
 struct Server {
-  Server() : folder(MakeFolder()), uploads(folder), handler(users, uploads, sessions) {
+  Server()
+      : folder(MakeFolder()), users(kFuzzHashIterations), uploads(folder),
+        handler(users, uploads, sessions) {
     std::string error;
     if (!uploads.Prepare(folder + "/users.sqlite", &error) ||
         !users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "secret", &error))
