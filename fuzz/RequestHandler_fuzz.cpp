@@ -4,6 +4,7 @@
 #include "net/PasswordDigest.h"
 #include "server/RequestHandler.h"
 #include "server/SessionTable.h"
+#include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
 
@@ -35,11 +36,13 @@ std::string MakeFolder() {
 // A server with the user "bob" logged in from kLoggedInPeer.
 struct Server {
   Server()
-      : folder(MakeFolder()), users(kFuzzHashIterations), uploads(folder),
+      : folder(MakeFolder()),
+        users(store, kFuzzHashIterations),
+        uploads(folder, store),
         handler(users, uploads, sessions) {
     std::string error;
-    if (!uploads.Prepare(folder + "/users.sqlite", &error) ||
-        !users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "secret", &error))
+    if (!store.Open(folder + "/users.sqlite", folder + "/forum.sqlite", &error) ||
+        !uploads.Prepare(&error) || !users.SetUser("bob", "secret", &error))
       std::abort();
     std::vector<uint8_t> login(mervo::kMessageBlockBytes);
     mervo::MessageHeader header;
@@ -54,6 +57,7 @@ struct Server {
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
+  mervo::SqliteStore store;
   mervo::UserStore users;
   mervo::UploadStore uploads;
   mervo::SessionTable sessions;

@@ -1,9 +1,9 @@
 // The web site's handling of what a browser sends: any address, query and form body, with or
 // without the visitor's cookies and form token, on every page. A page or a refusal, never a
 // crash, and nothing stored from a form that is not genuine.
+#include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
-#include "server/site/ForumStore.h"
 #include "server/site/WebSite.h"
 
 #include <boost/beast/http/field.hpp>
@@ -47,11 +47,11 @@ std::string CookieFrom(const Response& response, std::string_view name) {
 // A site with the user "bob", a finished upload of his, and a visitor logged in as him whose
 // cookies and form token the inputs may borrow.
 struct Site {
-  Site() : folder(MakeFolder()), users(kFuzzHashIterations), uploads(folder + "/data") {
+  Site()
+      : folder(MakeFolder()), users(store, kFuzzHashIterations), uploads(folder + "/data", store) {
     std::string error;
-    if (!uploads.Prepare(folder + "/users.sqlite", &error) ||
-        !users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "pw", &error) ||
-        !forum.Open(folder + "/forum.sqlite", &error))
+    if (!store.Open(folder + "/users.sqlite", folder + "/forum.sqlite", &error) ||
+        !uploads.Prepare(&error) || !users.SetUser("bob", "pw", &error))
       std::abort();
     mervo::BlockRecord block;
     block.length = 3;
@@ -72,10 +72,10 @@ struct Site {
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
+  mervo::SqliteStore store;
   mervo::UserStore users;
   mervo::UploadStore uploads;
-  mervo::site::ForumStore forum;
-  mervo::site::WebSite site{users, uploads, forum};
+  mervo::site::WebSite site{users, uploads, store};
   std::string token;
   std::string session;
 };

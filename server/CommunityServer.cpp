@@ -56,7 +56,7 @@ int OpenBound(int type, uint32_t address, uint16_t port, std::string* error) {
 
 CommunityServer::CommunityServer(ServerOptions options)
     : options_(std::move(options)),
-      uploads_(options_.dataDir),
+      uploads_(options_.dataDir, store_),
       handler_(users_, uploads_, sessions_) {}
 
 CommunityServer::~CommunityServer() { Stop(); }
@@ -165,8 +165,8 @@ bool CommunityServer::Start(std::string* error) {
     *error = "not an IPv4 address: " + options_.bindAddress;
     return false;
   }
-  if (!uploads_.Prepare(options_.DatabasePath(), error) ||
-      !users_.Open(options_.DatabasePath(), error))
+  if (!uploads_.Prepare(error) ||
+      !store_.Open(options_.DatabasePath(), options_.ForumPath(), error))
     return false;
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);
@@ -182,8 +182,7 @@ bool CommunityServer::Start(std::string* error) {
     Stop();
     return false;
   }
-  if (!forum_.Open(options_.dataDir + "/forum.sqlite", error) ||
-      !site_.Listen(loop_, *address, options_.httpPort, error)) {
+  if (!site_.Listen(loop_, *address, options_.httpPort, error)) {
     Stop();
     return false;
   }

@@ -4,9 +4,9 @@
 #include "server/RequestHandler.h"
 #include "server/ServerOptions.h"
 #include "server/SessionTable.h"
+#include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
-#include "server/site/ForumStore.h"
 #include "server/site/WebSite.h"
 
 #include <boost/asio/io_context.hpp>
@@ -41,6 +41,7 @@ class CommunityServer {
   uint16_t UdpPort() const { return udpPort_; }
   uint16_t HttpPort() const { return site_.Port(); }
   UploadStore& Uploads() { return uploads_; }
+  UserStore& Users() { return users_; }
 
  private:
   class Connection;
@@ -50,12 +51,12 @@ class CommunityServer {
   void Notify(const Notification& notice);
 
   const ServerOptions options_;
-  UserStore users_;
+  SqliteStore store_;
+  UserStore users_{store_};
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
-  site::ForumStore forum_;
-  site::WebSite site_{users_, uploads_, forum_};
+  site::WebSite site_{users_, uploads_, store_};
   boost::asio::io_context loop_;
   boost::asio::ip::tcp::acceptor acceptor_{loop_};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.

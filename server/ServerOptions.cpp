@@ -58,6 +58,8 @@ std::string ServerOptions::DatabasePath() const {
   return dbPath.empty() ? dataDir + "/users.sqlite" : dbPath;
 }
 
+std::string ServerOptions::ForumPath() const { return dataDir + "/forum.sqlite"; }
+
 ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments)
     if (argument == "--help" || argument == "-h") return HelpCommand{};
@@ -80,8 +82,8 @@ ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments) 
     if (auto error = ApplyOption(name, arguments[i + 1], &run); !error.empty())
       return CommandLineError{error};
   }
-  if (addUser) return AddUserCommand{arguments[1], arguments[2], run.DatabasePath()};
-  if (migrate) return MigrateCommand{run.DatabasePath()};
+  if (addUser) return AddUserCommand{arguments[1], arguments[2], run.DatabasePath(), run.ForumPath()};
+  if (migrate) return MigrateCommand{run.DatabasePath(), run.ForumPath()};
   return run;
 }
 

@@ -21,18 +21,22 @@ struct ServerOptions {
   std::chrono::seconds idleTimeout{90};
 
   std::string DatabasePath() const;
+  // The forum's file, "forum.sqlite" in the data folder.
+  std::string ForumPath() const;
 };
 
 struct AddUserCommand {
   std::string name;
   std::string password;
   std::string dbPath;
+  std::string forumPath;
 };
 
 // Brings the database to the newest schema and exits, so an operator can migrate before
 // starting the servers of a new version.
 struct MigrateCommand {
   std::string dbPath;
+  std::string forumPath;
 };
 
 // "--help" or "-h" anywhere: print the usage and exit successfully.

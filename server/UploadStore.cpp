@@ -45,7 +45,7 @@ std::optional<std::string> StoredNameOf(const std::string& url) {
   return url.substr(prefix.size());
 }
 
-UploadStore::Finished FinishedOf(const FinishedUploads::Item& item) {
+UploadStore::Finished FinishedOf(const Store::FinishedUpload& item) {
   return {item.owner, kUrlPrefix + item.storedName, item.kind, item.time,
           item.picture.empty() ? std::string() : kUrlPrefix + item.picture};
 }
@@ -60,7 +60,8 @@ std::string RandomId() {
 
 }  // namespace
 
-UploadStore::UploadStore(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+UploadStore::UploadStore(std::string dataDir, Store& store)
+    : dataDir_(std::move(dataDir)), store_(store) {}
 
 UploadStore::~UploadStore() {
   for (auto& [user, upload] : uploads_) {
@@ -69,7 +70,7 @@ UploadStore::~UploadStore() {
   }
 }
 
-bool UploadStore::Prepare(const std::string& databasePath, std::string* error) {
+bool UploadStore::Prepare(std::string* error) {
   std::error_code failure;
   for (const char* folder : {kFolders[0], kFolders[1], kFolders[2], kOtherFolder, kIncomingFolder}) {
     std::filesystem::create_directories(std::filesystem::path(dataDir_) / folder, failure);
@@ -83,7 +84,7 @@ bool UploadStore::Prepare(const std::string& databasePath, std::string* error) {
        std::filesystem::directory_iterator(std::filesystem::path(dataDir_) / kIncomingFolder,
                                            failure))
     std::filesystem::remove_all(entry.path(), failure);
-  return finished_.Open(databasePath, error);
+  return true;
 }
 
 UploadStore::Outcome UploadStore::Start(const std::string& user, const std::string& remoteName,
@@ -152,10 +153,10 @@ UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload
   const std::string relativePath = upload.relativePath;
   Drop(user);
   if (!stored) return Outcome::kFailed;
-  const FinishedUploads::Item item{user, relativePath.substr(0, relativePath.find('/')),
+  const Store::FinishedUpload item{user, relativePath.substr(0, relativePath.find('/')),
                                    relativePath, std::chrono::system_clock::now(), {}};
   // A file nobody can find again is as good as lost: the client is told it failed.
-  if (!finished_.Add(item)) {
+  if (!store_.AddFinished(item)) {
     ::unlink(finalPath.c_str());
     return Outcome::kFailed;
   }
@@ -164,14 +165,14 @@ UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload
 
 std::vector<UploadStore::Finished> UploadStore::Recent(size_t count) {
   std::vector<Finished> recent;
-  for (const auto& item : finished_.Recent(count)) recent.push_back(FinishedOf(item));
+  for (const auto& item : store_.RecentFinished(count)) recent.push_back(FinishedOf(item));
   return recent;
 }
 
 std::optional<UploadStore::Finished> UploadStore::FindFinished(const std::string& url) {
   const auto storedName = StoredNameOf(url);
   if (!storedName) return std::nullopt;
-  const auto item = finished_.Find(*storedName);
+  const auto item = store_.FindFinished(*storedName);
   if (!item) return std::nullopt;
   return FinishedOf(*item);
 }
@@ -179,7 +180,7 @@ std::optional<UploadStore::Finished> UploadStore::FindFinished(const std::string
 bool UploadStore::SetVideoPicture(const std::string& videoUrl, const std::string& pictureUrl) {
   const auto video = StoredNameOf(videoUrl);
   const auto picture = StoredNameOf(pictureUrl);
-  return video && picture && finished_.SetPicture(*video, *picture);
+  return video && picture && store_.SetVideoPicture(*video, *picture);
 }
 
 void UploadStore::Drop(const std::string& user) {
@@ -197,7 +198,7 @@ void UploadStore::Cancel(const std::string& user) {
 }
 
 std::string UploadStore::LastUrl(const std::string& user) {
-  const auto item = finished_.LastOf(user);
+  const auto item = store_.LastFinishedOf(user);
   return item ? kUrlPrefix + item->storedName : std::string();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/Message.h"
-#include "server/FinishedUploads.h"
+#include "server/Store.h"
 
 #include <cstdint>
 #include <chrono>
@@ -13,8 +13,7 @@
 
 namespace mervo {
 
-// Uploads in progress (in memory) and finished (in the server's database), one upload at a
-// time per user. Files are named by the
+// Uploads in progress (in memory) and finished (in the store), one upload at a time per user. Files are named by the
 // server alone ("<folder>/<random id>.<extension>" under the data folder); a client's remote
 // name only picks the folder among Music, Video, Pic and Other and gives the extension if that
 // is plain letters and digits, so no remote name can reach outside the data folder.
@@ -25,14 +24,13 @@ class UploadStore {
 
   enum class Outcome { kRefused, kTaken, kCompleted, kFailed };
 
-  explicit UploadStore(std::string dataDir);
+  UploadStore(std::string dataDir, Store& store);
   ~UploadStore();
   UploadStore(const UploadStore&) = delete;
   UploadStore& operator=(const UploadStore&) = delete;
 
-  // Creates the data folder's sub-folders and opens the database of finished uploads; false
-  // when it cannot.
-  bool Prepare(const std::string& databasePath, std::string* error);
+  // Creates the data folder's sub-folders; false when it cannot.
+  bool Prepare(std::string* error);
   // Begins an upload (replacing one the user had in progress). An upload of no blocks is
   // complete at once.
   Outcome Start(const std::string& user, const std::string& remoteName, uint32_t blockCount);
@@ -78,7 +76,7 @@ class UploadStore {
   const std::string dataDir_;
   std::mutex mutex_;
   std::map<std::string, Upload> uploads_;
-  FinishedUploads finished_;
+  Store& store_;
 };
 
 }  // namespace mervo

@@ -1,28 +1,23 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-
 namespace mervo {
 
-// The server's users in SQLite. A client logs in with the MD5 digest of its password, so the
-// digest is as good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
+class Store;
+
+// The server's users. A client logs in with the MD5 digest of its password, so the digest is as
+// good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
 class UserStore {
  public:
   // The hash's work factor for new passwords; a stored password keeps the count it was hashed
   // with. Only a fuzzer, which must try many logins a second, has a reason to lower it.
   static constexpr int kHashIterations = 100000;
 
-  explicit UserStore(int hashIterations = kHashIterations) : hashIterations_(hashIterations) {}
-  ~UserStore();
-  UserStore(const UserStore&) = delete;
-  UserStore& operator=(const UserStore&) = delete;
+  explicit UserStore(Store& store, int hashIterations = kHashIterations)
+      : store_(store), hashIterations_(hashIterations) {}
 
-  // Opens (or creates) the database; the message says why it failed.
-  bool Open(const std::string& path, std::string* error);
   // Adds the user, or gives an existing one the new password. Name and password are UTF-8; the
   // password is digested from its GBK bytes, as the client digests what is typed.
   bool SetUser(std::string_view name, std::string_view password, std::string* error);
@@ -35,9 +30,8 @@ class UserStore {
   bool StoreUser(std::string_view name, std::string_view password, bool replace,
                  std::string* error);
 
+  Store& store_;
   const int hashIterations_;
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
 };
 
 }  // namespace mervo

@@ -1,9 +1,8 @@
 #include "server/CommunityServer.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteSchema.h"
+#include "server/SqliteStore.h"
 #include "server/UserStore.h"
-
-#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -21,9 +20,11 @@ void MakeFolderOf(const std::string& path) {
 
 int AddUser(const mervo::AddUserCommand& command) {
   MakeFolderOf(command.dbPath);
-  mervo::UserStore users;
+  MakeFolderOf(command.forumPath);
+  mervo::SqliteStore store;
+  mervo::UserStore users(store);
   std::string error;
-  if (!users.Open(command.dbPath, &error) ||
+  if (!store.Open(command.dbPath, command.forumPath, &error) ||
       !users.SetUser(command.name, command.password, &error)) {
     std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
     return 1;
@@ -34,13 +35,13 @@ int AddUser(const mervo::AddUserCommand& command) {
 
 int Migrate(const mervo::MigrateCommand& command) {
   MakeFolderOf(command.dbPath);
+  MakeFolderOf(command.forumPath);
+  mervo::SqliteStore store;
   std::string error;
-  sqlite3* db = mervo::OpenServerDatabase(command.dbPath, &error);
-  if (!db) {
+  if (!store.Open(command.dbPath, command.forumPath, &error)) {
     std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
     return 1;
   }
-  sqlite3_close(db);
   std::printf("%s is at schema version %d\n", command.dbPath.c_str(),
               mervo::NewestSchemaVersion());
   return 0;

@@ -272,6 +272,7 @@ Response WebSite::Respond(const Request& request) {
         path == "/site/club2/clientphotoupload.aspx")
       return ResultPage(request, visitor, PathOf(request));
     if (path.rfind("/files/", 0) == 0) return File(request);
+    if (path == "/health") return Health(request);
     return Html(request, visitor, "找不到网页", "<p>没有这个网页。</p>", 404);
   }();
   if (newVisitor && !visitor.token.empty())
@@ -306,12 +307,12 @@ Response WebSite::Forum(const Request& request, const Visitor& visitor) {
       return Html(request, visitor, "论坛", "<p>请先登录。</p>", 403);
     if (title.empty() || text.empty())
       return Html(request, visitor, "论坛", "<p>标题和内容都不能为空。</p>", 400);
-    const auto id = forum_.AddTopic(visitor.user, title, text);
+    const auto id = store_.AddTopic(visitor.user, title, text);
     if (!id) return Html(request, visitor, "论坛", "<p>发帖失败。</p>", 500);
     return Redirect("/site/forum/topic?id=" + std::to_string(*id));
   }
   std::string body;
-  for (const auto& topic : forum_.Topics())
+  for (const auto& topic : store_.Topics())
     body += "<div class=\"item\"><a href=\"/site/forum/topic?id=" + std::to_string(topic.id) +
             "\">" + Escape(topic.title) + "</a> — " + Escape(topic.author) + " · " +
             Escape(topic.time) + "</div>";
@@ -338,15 +339,15 @@ Response WebSite::Topic(const Request& request, const Visitor& visitor) {
     const auto form = ParseForm(request.body());
     if (visitor.user.empty() || !FormIsGenuine(request, visitor, form))
       return Html(request, visitor, "论坛", "<p>请先登录。</p>", 403);
-    if (Value(form, "text").empty() || !forum_.AddReply(id, visitor.user, Value(form, "text")))
+    if (Value(form, "text").empty() || !store_.AddReply(id, visitor.user, Value(form, "text")))
       return Html(request, visitor, "论坛", "<p>回复失败。</p>", 400);
     return Redirect("/site/forum/topic?id=" + std::to_string(id));
   }
-  const auto topic = forum_.Topic(id);
+  const auto topic = store_.Topic(id);
   if (!topic) return Html(request, visitor, "论坛", "<p>没有这个帖子。</p>", 404);
   std::string body = "<div class=\"item\"><b>" + Escape(topic->author) + "</b> · " +
                      Escape(topic->time) + "<p>" + Escape(topic->text) + "</p></div>";
-  for (const auto& reply : forum_.Replies(id))
+  for (const auto& reply : store_.Replies(id))
     body += "<div class=\"item\"><b>" + Escape(reply.author) + "</b> · " + Escape(reply.time) +
             "<p>" + Escape(reply.text) + "</p></div>";
   if (!visitor.user.empty())
@@ -457,6 +458,19 @@ Response WebSite::File(const Request& request) {
   response.result(http::status::not_found);
   response.set(http::field::content_type, "text/plain; charset=utf-8");
   response.body() = "not found";
+  return response;
+}
+
+// For a load balancer or a supervisor: 200 while the store answers, 503 with the reason when it
+// does not.
+Response WebSite::Health(const Request& request) {
+  std::string problem;
+  const bool healthy = store_.Healthy(&problem);
+  Response response(healthy ? http::status::ok : http::status::service_unavailable,
+                    request.version());
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.set(http::field::cache_control, "no-store");
+  response.body() = healthy ? "ok\n" : "store: " + problem + "\n";
   return response;
 }
 

@@ -1,6 +1,6 @@
 #include "net/PasswordDigest.h"
-#include "server/FinishedUploads.h"
 #include "server/SqliteSchema.h"
+#include "server/SqliteStore.h"
 #include "server/UserStore.h"
 #include "support/TempDir.h"
 
@@ -25,19 +25,18 @@ TEST(SqliteSchema, AnUnversionedDatabaseKeepsItsUsers) {
   const std::string path = temp.File("users.sqlite");
   {
     std::string error;
-    UserStore users;
-    ASSERT_TRUE(users.Open(path, &error)) << error;
+    SqliteStore store;
+    UserStore users(store);
+    ASSERT_TRUE(store.Open(path, temp.File("forum.sqlite"), &error)) << error;
     ASSERT_TRUE(users.SetUser("bob", "secret", &error)) << error;
   }
   Exec(path, "DROP TABLE finished_uploads; PRAGMA user_version = 0");
 
   std::string error;
-  FinishedUploads finished;
-  ASSERT_TRUE(finished.Open(path, &error)) << error;
-  EXPECT_TRUE(finished.Add({"bob", "Music", "Music/1.mp3", {}, {}}));
-  UserStore users;
-  ASSERT_TRUE(users.Open(path, &error)) << error;
-  EXPECT_TRUE(users.Verify("bob", PasswordDigest("secret")));
+  SqliteStore store;
+  ASSERT_TRUE(store.Open(path, temp.File("forum.sqlite"), &error)) << error;
+  EXPECT_TRUE(store.AddFinished({"bob", "Music", "Music/1.mp3", {}, {}}));
+  EXPECT_TRUE(UserStore(store).Verify("bob", PasswordDigest("secret")));
 }
 
 TEST(SqliteSchema, ADatabaseOfANewerServerIsRefused) {

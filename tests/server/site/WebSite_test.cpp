@@ -4,6 +4,7 @@
 #include "net/CSvrRequest.h"
 #include "net/PasswordDigest.h"
 #include "server/site/Html.h"
+#include "server/SqliteStore.h"
 #include "server/site/WebSite.h"
 
 #include <boost/beast/http.hpp>
@@ -62,9 +63,9 @@ class WebSiteTest : public ::testing::Test {
  protected:
   WebSiteTest() {
     std::string error;
-    EXPECT_TRUE(uploads_.Prepare(temp_.File("users.sqlite"), &error)) << error;
-    EXPECT_TRUE(users_.Open(temp_.File("users.sqlite"), &error)) << error;
-    EXPECT_TRUE(forum_.Open(temp_.File("forum.sqlite"), &error)) << error;
+    EXPECT_TRUE(store_.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+        << error;
+    EXPECT_TRUE(uploads_.Prepare(&error)) << error;
   }
   std::string Upload(const std::string& user, const std::string& remoteName,
                      const std::string& bytes) {
@@ -86,10 +87,10 @@ class WebSiteTest : public ::testing::Test {
   }
 
   test::TempDir temp_{"mervo-site"};
-  UserStore users_;
-  UploadStore uploads_{temp_.File("data")};
-  ForumStore forum_;
-  WebSite site_{users_, uploads_, forum_};
+  SqliteStore store_;
+  UserStore users_{store_};
+  UploadStore uploads_{temp_.File("data"), store_};
+  WebSite site_{users_, uploads_, store_};
 };
 
 TEST_F(WebSiteTest, RegisteredUsersCanLogInFromTheClient) {
@@ -198,11 +199,15 @@ TEST_F(WebSiteTest, UploadsOutliveARestart) {
   browser.Get("/site/club2/clientVideoUpload.Aspx?fileurl=" + UrlEncode(video) +
               "&spic=" + UrlEncode(cover));
 
-  UploadStore restarted(temp_.File("data"));
-  ASSERT_TRUE(restarted.Prepare(temp_.File("users.sqlite"), &error)) << error;
+  SqliteStore reopened;
+  ASSERT_TRUE(reopened.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+      << error;
+  UploadStore restarted(temp_.File("data"), reopened);
+  ASSERT_TRUE(restarted.Prepare(&error)) << error;
   EXPECT_EQ(restarted.LastUrl("bob"), video);
   EXPECT_EQ(restarted.LastUrl("ann"), "");
-  WebSite site(users_, restarted, forum_);
+  UserStore users(reopened);
+  WebSite site(users, restarted, reopened);
   Visitor later(site);
   const std::string home = later.Get("/").body();
   EXPECT_NE(home.find("<audio controls src=\"" + song + "\">"), std::string::npos) << home;
@@ -222,6 +227,18 @@ TEST_F(WebSiteTest, UploadsOutliveARestart) {
   const std::string other = Upload("eve", "Pic\\jpg", "eve");
   EXPECT_FALSE(restarted.SetVideoPicture(video, other));
   EXPECT_FALSE(restarted.SetVideoPicture(song, cover)) << "only videos have pictures";
+}
+
+TEST_F(WebSiteTest, TheHealthAddressTellsWhetherTheStoreAnswers) {
+  Visitor monitor(site_);
+  const Response healthy = monitor.Get("/health");
+  EXPECT_EQ(healthy.result_int(), 200);
+  EXPECT_EQ(healthy.body(), "ok\n");
+  // The database file overwritten under the running server.
+  test::WriteFile(temp_.File("users.sqlite"), std::string(8192, 'x'));
+  const Response broken = monitor.Get("/health");
+  EXPECT_EQ(broken.result_int(), 503);
+  EXPECT_EQ(broken.body().rfind("store: ", 0), 0u) << broken.body();
 }
 
 TEST_F(WebSiteTest, TheForumTakesPostsOnlyFromLoggedInUsers) {
