@@ -2,6 +2,7 @@
 
 #include "net/SocketIo.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
@@ -29,6 +30,7 @@ constexpr Milliseconds kRequestTimeoutMs{5000};
 // have arrived when nothing more comes for this long.
 constexpr Milliseconds kTrailingBytesWaitMs{20};
 constexpr Milliseconds kLongestSweepIntervalMs{1000};
+constexpr Milliseconds kDrainPollMs{10};
 
 uint16_t BoundPort(int fd) {
   sockaddr_in local{};
@@ -203,6 +205,22 @@ void CommunityServer::Stop() {
   acceptor_.close(ignored);
   site_.Close();
   CloseFd(udpFd_);
+}
+
+void CommunityServer::Shutdown(std::chrono::milliseconds drain) {
+  if (!threads_.empty()) {
+    boost::asio::post(loop_, [this] {
+      boost::system::error_code ignored;
+      acceptor_.close(ignored);
+      acceptPause_.cancel();
+      site_.Close();
+    });
+    // With the listeners closed, the loop runs out of work when the last connection is done.
+    const auto deadline = std::chrono::steady_clock::now() + drain;
+    while (!loop_.stopped() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kDrainPollMs);
+  }
+  Stop();
 }
 
 void CommunityServer::Accept() {

@@ -13,6 +13,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,7 +35,11 @@ class CommunityServer {
   CommunityServer& operator=(const CommunityServer&) = delete;
 
   bool Start(std::string* error);
+  // Stops at once: requests in progress are dropped.
   void Stop();
+  // Stops taking connections, lets those in progress finish (each within its own deadline, all
+  // within `drain`), then stops as Stop does.
+  void Shutdown(std::chrono::milliseconds drain);
 
   // The bound ports (the chosen ones when the options asked for port 0).
   uint16_t TcpPort() const { return tcpPort_; }

@@ -4,6 +4,7 @@
 #include "server/SqliteStore.h"
 #include "server/UserStore.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace {
+
+// Long enough for any request in progress to end within its own deadline (the web site's is
+// the longest, 15 s).
+constexpr std::chrono::seconds kDrainTime{20};
 
 void MakeFolderOf(const std::string& path) {
   std::error_code ignored;
@@ -68,7 +73,7 @@ int Run(const mervo::ServerOptions& options) {
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  server.Stop();
+  server.Shutdown(kDrainTime);
   return 0;
 }
 
