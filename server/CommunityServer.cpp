@@ -209,12 +209,12 @@ void CommunityServer::Stop() {
 
 void CommunityServer::Shutdown(std::chrono::milliseconds drain) {
   if (!threads_.empty()) {
-    boost::asio::post(loop_, [this] {
+    boost::asio::post(acceptor_.get_executor(), [this] {
       boost::system::error_code ignored;
       acceptor_.close(ignored);
       acceptPause_.cancel();
-      site_.Close();
     });
+    site_.StopListening();
     // With the listeners closed, the loop runs out of work when the last connection is done.
     const auto deadline = std::chrono::steady_clock::now() + drain;
     while (!loop_.stopped() && std::chrono::steady_clock::now() < deadline)

@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 #include <chrono>
 #include <memory>
@@ -63,9 +64,10 @@ class CommunityServer {
   RequestHandler handler_;
   site::WebSite site_{users_, uploads_, store_};
   boost::asio::io_context loop_;
-  boost::asio::ip::tcp::acceptor acceptor_{loop_};
+  // The acceptor and its pause run on one strand, so a shutdown can close it between accepts.
+  boost::asio::ip::tcp::acceptor acceptor_{boost::asio::make_strand(loop_)};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.
-  boost::asio::steady_timer acceptPause_{loop_};
+  boost::asio::steady_timer acceptPause_{acceptor_.get_executor()};
   int udpFd_ = -1;
   StopToken stop_;
   uint16_t tcpPort_ = 0;

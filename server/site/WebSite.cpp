@@ -9,6 +9,7 @@
 
 #include <openssl/rand.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -167,7 +168,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
 bool WebSite::Listen(boost::asio::io_context& loop, uint32_t address, uint16_t port,
                      std::string* error) {
-  acceptor_ = std::make_unique<tcp::acceptor>(loop);
+  acceptor_ = std::make_unique<tcp::acceptor>(boost::asio::make_strand(loop));
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(address)), port);
   if (acceptor_->open(tcp::v4(), failure) ||
@@ -179,6 +180,11 @@ bool WebSite::Listen(boost::asio::io_context& loop, uint32_t address, uint16_t p
   port_ = acceptor_->local_endpoint().port();
   Accept();
   return true;
+}
+
+void WebSite::StopListening() {
+  if (!acceptor_) return;
+  boost::asio::post(acceptor_->get_executor(), [this] { Close(); });
 }
 
 void WebSite::Close() {

@@ -35,6 +35,9 @@ class WebSite {
   // Starts accepting on `port` (0: any) of `address` (network order) on the loop.
   bool Listen(boost::asio::io_context& loop, uint32_t address, uint16_t port, std::string* error);
   uint16_t Port() const { return port_; }
+  // Closes the listener from the loop, between accepts; connections in progress go on.
+  void StopListening();
+  // Closes the listener once the loop has stopped.
   void Close();
 
   // One request in, its response out; no sockets involved.
