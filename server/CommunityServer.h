@@ -57,13 +57,14 @@ class CommunityServer {
   void Notify(const Notification& notice);
 
   const ServerOptions options_;
+  // First, so that it goes last: every acceptor and timer below uses it to its end.
+  boost::asio::io_context loop_;
   SqliteStore store_;
   UserStore users_{store_};
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
   site::WebSite site_{users_, uploads_, store_};
-  boost::asio::io_context loop_;
   // The acceptor and its pause run on one strand, so a shutdown can close it between accepts.
   boost::asio::ip::tcp::acceptor acceptor_{boost::asio::make_strand(loop_)};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.
