@@ -210,8 +210,16 @@ void CommunityServer::Stop() {
 void CommunityServer::Shutdown(std::chrono::milliseconds drain) {
   if (!threads_.empty()) {
     boost::asio::post(acceptor_.get_executor(), [this] {
-      boost::system::error_code ignored;
-      acceptor_.close(ignored);
+      // Clients whose connections the system already completed have sent their requests:
+      // they are served, not reset.
+      boost::system::error_code error;
+      acceptor_.non_blocking(true, error);
+      while (!error) {
+        tcp::socket socket(boost::asio::make_strand(loop_));
+        acceptor_.accept(socket, error);
+        if (!error) std::make_shared<Connection>(*this, std::move(socket))->Start();
+      }
+      acceptor_.close(error);
       acceptPause_.cancel();
     });
     site_.StopListening();
@@ -226,6 +234,8 @@ void CommunityServer::Shutdown(std::chrono::milliseconds drain) {
 void CommunityServer::Accept() {
   acceptor_.async_accept(boost::asio::make_strand(loop_), [this](const boost::system::error_code& error,
                                                                  tcp::socket socket) {
+    // A connection accepted just before a shutdown closed the acceptor is still served.
+    if (!error) std::make_shared<Connection>(*this, std::move(socket))->Start();
     if (error == boost::asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (error) {
       // Out of descriptors or memory: wait for connections to close instead of spinning.
@@ -235,7 +245,6 @@ void CommunityServer::Accept() {
       });
       return;
     }
-    std::make_shared<Connection>(*this, std::move(socket))->Start();
     Accept();
   });
 }

@@ -196,8 +196,8 @@ void WebSite::Accept() {
   acceptor_->async_accept(
       boost::asio::make_strand(acceptor_->get_executor()),
       [this](const boost::system::error_code& error, tcp::socket socket) {
-        if (error == boost::asio::error::operation_aborted || !acceptor_->is_open()) return;
         if (!error) std::make_shared<HttpConnection>(*this, std::move(socket))->Start();
+        if (error == boost::asio::error::operation_aborted || !acceptor_->is_open()) return;
         Accept();
       });
 }

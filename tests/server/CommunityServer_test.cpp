@@ -221,7 +221,8 @@ TEST_F(CommunityServerTest, ShutdownFinishesTheRequestInProgressAndTakesNoNewOne
   ASSERT_TRUE(SendAll(fd.Get(), login.data(), 20, std::chrono::milliseconds(2000)));
 
   std::atomic<bool> done{false};
-  std::thread shutdown([&] {
+  // Joined however the test ends.
+  std::jthread shutdown([&] {
     server.Server().Shutdown(std::chrono::seconds(20));
     done = true;
   });
