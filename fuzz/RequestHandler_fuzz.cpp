@@ -4,6 +4,7 @@
 #include "net/PasswordDigest.h"
 #include "server/RequestHandler.h"
 #include "server/SessionTable.h"
+#include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
 
@@ -22,6 +23,9 @@ namespace {
 constexpr uint32_t kLoggedInPeer = 0x0100007F;  // 127.0.0.1
 constexpr uint32_t kOtherPeer = 0x0200007F;
 
+// Logins hash for every try; a work factor of one lets the campaign reach its counts.
+constexpr int kFuzzHashIterations = 1;
+
 // A made-up folder for a server's users and uploads.
 std::string MakeFolder() {
   std::string path = "/tmp/mervo-server-fuzz-XXXXXX";
@@ -31,9 +35,14 @@ std::string MakeFolder() {
 
 // A server with the user "bob" logged in from kLoggedInPeer.
 struct Server {
-  Server() : folder(MakeFolder()), uploads(folder), handler(users, uploads, sessions) {
+  Server()
+      : folder(MakeFolder()),
+        users(store, kFuzzHashIterations),
+        uploads(folder, store),
+        handler(users, uploads, sessions) {
     std::string error;
-    if (!users.Open(folder + "/users.sqlite", &error) || !users.SetUser("bob", "secret", &error))
+    if (!store.Open(folder + "/users.sqlite", folder + "/forum.sqlite", &error) ||
+        !uploads.Prepare(&error) || !users.SetUser("bob", "secret", &error))
       std::abort();
     std::vector<uint8_t> login(mervo::kMessageBlockBytes);
     mervo::MessageHeader header;
@@ -48,6 +57,7 @@ struct Server {
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
+  mervo::SqliteStore store;
   mervo::UserStore users;
   mervo::UploadStore uploads;
   mervo::SessionTable sessions;

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 mode="${1:-corpus}"
 runs="${2:-1000000}"
 targets=(wav_header_fuzz ini_document_fuzz skin_rect_fuzz skin_file_fuzz client_replies_fuzz
-         request_handler_fuzz)
+         request_handler_fuzz web_site_fuzz)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DMERVO_FUZZ=ON -DMERVO_BUILD_BENCHMARKS=OFF \

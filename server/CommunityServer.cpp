@@ -2,6 +2,7 @@
 
 #include "net/SocketIo.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
@@ -29,6 +30,7 @@ constexpr Milliseconds kRequestTimeoutMs{5000};
 // have arrived when nothing more comes for this long.
 constexpr Milliseconds kTrailingBytesWaitMs{20};
 constexpr Milliseconds kLongestSweepIntervalMs{1000};
+constexpr Milliseconds kDrainPollMs{10};
 
 uint16_t BoundPort(int fd) {
   sockaddr_in local{};
@@ -56,7 +58,7 @@ int OpenBound(int type, uint32_t address, uint16_t port, std::string* error) {
 
 CommunityServer::CommunityServer(ServerOptions options)
     : options_(std::move(options)),
-      uploads_(options_.dataDir),
+      uploads_(options_.dataDir, store_),
       handler_(users_, uploads_, sessions_) {}
 
 CommunityServer::~CommunityServer() { Stop(); }
@@ -165,7 +167,9 @@ bool CommunityServer::Start(std::string* error) {
     *error = "not an IPv4 address: " + options_.bindAddress;
     return false;
   }
-  if (!uploads_.Prepare(error) || !users_.Open(options_.DatabasePath(), error)) return false;
+  if (!uploads_.Prepare(error) ||
+      !store_.Open(options_.DatabasePath(), options_.ForumPath(), error))
+    return false;
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);
   if (acceptor_.open(tcp::v4(), failure) ||
@@ -180,8 +184,7 @@ bool CommunityServer::Start(std::string* error) {
     Stop();
     return false;
   }
-  if (!forum_.Open(options_.dataDir + "/forum.sqlite", error) ||
-      !site_.Listen(loop_, *address, options_.httpPort, error)) {
+  if (!site_.Listen(loop_, *address, options_.httpPort, error)) {
     Stop();
     return false;
   }
@@ -204,9 +207,35 @@ void CommunityServer::Stop() {
   CloseFd(udpFd_);
 }
 
+void CommunityServer::Shutdown(std::chrono::milliseconds drain) {
+  if (!threads_.empty()) {
+    boost::asio::post(acceptor_.get_executor(), [this] {
+      // Clients whose connections the system already completed have sent their requests:
+      // they are served, not reset.
+      boost::system::error_code error;
+      acceptor_.non_blocking(true, error);
+      while (!error) {
+        tcp::socket socket(boost::asio::make_strand(loop_));
+        acceptor_.accept(socket, error);
+        if (!error) std::make_shared<Connection>(*this, std::move(socket))->Start();
+      }
+      acceptor_.close(error);
+      acceptPause_.cancel();
+    });
+    site_.StopListening();
+    // With the listeners closed, the loop runs out of work when the last connection is done.
+    const auto deadline = std::chrono::steady_clock::now() + drain;
+    while (!loop_.stopped() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kDrainPollMs);
+  }
+  Stop();
+}
+
 void CommunityServer::Accept() {
   acceptor_.async_accept(boost::asio::make_strand(loop_), [this](const boost::system::error_code& error,
                                                                  tcp::socket socket) {
+    // A connection accepted just before a shutdown closed the acceptor is still served.
+    if (!error) std::make_shared<Connection>(*this, std::move(socket))->Start();
     if (error == boost::asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (error) {
       // Out of descriptors or memory: wait for connections to close instead of spinning.
@@ -216,7 +245,6 @@ void CommunityServer::Accept() {
       });
       return;
     }
-    std::make_shared<Connection>(*this, std::move(socket))->Start();
     Accept();
   });
 }

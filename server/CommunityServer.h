@@ -4,15 +4,17 @@
 #include "server/RequestHandler.h"
 #include "server/ServerOptions.h"
 #include "server/SessionTable.h"
+#include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
-#include "server/site/ForumStore.h"
 #include "server/site/WebSite.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,13 +36,18 @@ class CommunityServer {
   CommunityServer& operator=(const CommunityServer&) = delete;
 
   bool Start(std::string* error);
+  // Stops at once: requests in progress are dropped.
   void Stop();
+  // Stops taking connections, lets those in progress finish (each within its own deadline, all
+  // within `drain`), then stops as Stop does.
+  void Shutdown(std::chrono::milliseconds drain);
 
   // The bound ports (the chosen ones when the options asked for port 0).
   uint16_t TcpPort() const { return tcpPort_; }
   uint16_t UdpPort() const { return udpPort_; }
   uint16_t HttpPort() const { return site_.Port(); }
   UploadStore& Uploads() { return uploads_; }
+  UserStore& Users() { return users_; }
 
  private:
   class Connection;
@@ -50,16 +57,18 @@ class CommunityServer {
   void Notify(const Notification& notice);
 
   const ServerOptions options_;
-  UserStore users_;
+  // First, so that it goes last: every acceptor and timer below uses it to its end.
+  boost::asio::io_context loop_;
+  SqliteStore store_;
+  UserStore users_{store_};
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
-  site::ForumStore forum_;
-  site::WebSite site_{users_, uploads_, forum_};
-  boost::asio::io_context loop_;
-  boost::asio::ip::tcp::acceptor acceptor_{loop_};
+  site::WebSite site_{users_, uploads_, store_};
+  // The acceptor and its pause run on one strand, so a shutdown can close it between accepts.
+  boost::asio::ip::tcp::acceptor acceptor_{boost::asio::make_strand(loop_)};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.
-  boost::asio::steady_timer acceptPause_{loop_};
+  boost::asio::steady_timer acceptPause_{acceptor_.get_executor()};
   int udpFd_ = -1;
   StopToken stop_;
   uint16_t tcpPort_ = 0;

@@ -51,32 +51,39 @@ std::string ApplyOption(const std::string& name, const std::string& value, Serve
 const char kServerUsage[] =
     "usage: mervo-server [--bind ADDR] [--tcp-port 8870] [--udp-port 8871] [--notify-port 8872]\n"
     "                    [--http-port 8080] [--data DIR] [--db FILE] [--idle-timeout SECONDS]\n"
-    "       mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]\n";
+    "       mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]\n"
+    "       mervo-server migrate [--db FILE] [--data DIR]\n";
 
 std::string ServerOptions::DatabasePath() const {
   return dbPath.empty() ? dataDir + "/users.sqlite" : dbPath;
 }
+
+std::string ServerOptions::ForumPath() const { return dataDir + "/forum.sqlite"; }
 
 ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments)
     if (argument == "--help" || argument == "-h") return HelpCommand{};
   ServerOptions run;
   size_t first = 0;
-  const bool addUser = !arguments.empty() && arguments[0] == "adduser";
+  const std::string command = arguments.empty() ? "" : arguments[0];
+  const bool addUser = command == "adduser";
+  const bool migrate = command == "migrate";
   if (addUser) {
     if (arguments.size() < 3) return CommandLineError{"adduser needs NAME and PASSWORD"};
     if (arguments[1].empty()) return CommandLineError{"the user name is empty"};
     first = 3;
   }
+  if (migrate) first = 1;
   for (size_t i = first; i < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
     if (i + 1 >= arguments.size()) return CommandLineError{name + " needs a value"};
-    if (addUser && name != "--db" && name != "--data")
-      return CommandLineError{"adduser takes only --db and --data, not " + name};
+    if ((addUser || migrate) && name != "--db" && name != "--data")
+      return CommandLineError{command + " takes only --db and --data, not " + name};
     if (auto error = ApplyOption(name, arguments[i + 1], &run); !error.empty())
       return CommandLineError{error};
   }
-  if (addUser) return AddUserCommand{arguments[1], arguments[2], run.DatabasePath()};
+  if (addUser) return AddUserCommand{arguments[1], arguments[2], run.DatabasePath(), run.ForumPath()};
+  if (migrate) return MigrateCommand{run.DatabasePath(), run.ForumPath()};
   return run;
 }
 

@@ -21,12 +21,22 @@ struct ServerOptions {
   std::chrono::seconds idleTimeout{90};
 
   std::string DatabasePath() const;
+  // The forum's file, "forum.sqlite" in the data folder.
+  std::string ForumPath() const;
 };
 
 struct AddUserCommand {
   std::string name;
   std::string password;
   std::string dbPath;
+  std::string forumPath;
+};
+
+// Brings the database to the newest schema and exits, so an operator can migrate before
+// starting the servers of a new version.
+struct MigrateCommand {
+  std::string dbPath;
+  std::string forumPath;
 };
 
 // "--help" or "-h" anywhere: print the usage and exit successfully.
@@ -37,11 +47,12 @@ struct CommandLineError {
 };
 
 using ServerCommand =
-    std::variant<ServerOptions, AddUserCommand, HelpCommand, CommandLineError>;
+    std::variant<ServerOptions, AddUserCommand, MigrateCommand, HelpCommand, CommandLineError>;
 
 // `mervo-server [--bind ADDR] [--tcp-port N] [--udp-port N] [--notify-port N] [--http-port N]
 //  [--data DIR] [--db FILE] [--idle-timeout SECONDS]` or
-// `mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]`; arguments without the program name.
+// `mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]` or
+// `mervo-server migrate [--db FILE] [--data DIR]`; arguments without the program name.
 ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments);
 
 extern const char kServerUsage[];

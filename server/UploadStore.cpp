@@ -37,6 +37,19 @@ std::string ExtensionOf(const std::string& remoteName) {
   return extension;
 }
 
+// The stored name in an address given by LastUrl.
+std::optional<std::string> StoredNameOf(const std::string& url) {
+  const std::string_view prefix = kUrlPrefix;
+  if (url.compare(0, prefix.size(), prefix) != 0 || url.size() == prefix.size())
+    return std::nullopt;
+  return url.substr(prefix.size());
+}
+
+UploadStore::Finished FinishedOf(const Store::FinishedUpload& item) {
+  return {item.owner, kUrlPrefix + item.storedName, item.kind, item.time,
+          item.picture.empty() ? std::string() : kUrlPrefix + item.picture};
+}
+
 std::string RandomId() {
   unsigned char bytes[8];
   if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
@@ -47,7 +60,8 @@ std::string RandomId() {
 
 }  // namespace
 
-UploadStore::UploadStore(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+UploadStore::UploadStore(std::string dataDir, Store& store)
+    : dataDir_(std::move(dataDir)), store_(store) {}
 
 UploadStore::~UploadStore() {
   for (auto& [user, upload] : uploads_) {
@@ -139,26 +153,34 @@ UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload
   const std::string relativePath = upload.relativePath;
   Drop(user);
   if (!stored) return Outcome::kFailed;
-  lastUrls_[user] = kUrlPrefix + relativePath;
-  finished_.push_back({user, kUrlPrefix + relativePath,
-                       relativePath.substr(0, relativePath.find('/')),
-                       std::chrono::system_clock::now()});
+  const Store::FinishedUpload item{user, relativePath.substr(0, relativePath.find('/')),
+                                   relativePath, std::chrono::system_clock::now(), {}};
+  // A file nobody can find again is as good as lost: the client is told it failed.
+  if (!store_.AddFinished(item)) {
+    ::unlink(finalPath.c_str());
+    return Outcome::kFailed;
+  }
   return Outcome::kCompleted;
 }
 
 std::vector<UploadStore::Finished> UploadStore::Recent(size_t count) {
-  std::lock_guard lock(mutex_);
   std::vector<Finished> recent;
-  for (auto it = finished_.rbegin(); it != finished_.rend() && recent.size() < count; ++it)
-    recent.push_back(*it);
+  for (const auto& item : store_.RecentFinished(count)) recent.push_back(FinishedOf(item));
   return recent;
 }
 
 std::optional<UploadStore::Finished> UploadStore::FindFinished(const std::string& url) {
-  std::lock_guard lock(mutex_);
-  for (const Finished& item : finished_)
-    if (item.url == url) return item;
-  return std::nullopt;
+  const auto storedName = StoredNameOf(url);
+  if (!storedName) return std::nullopt;
+  const auto item = store_.FindFinished(*storedName);
+  if (!item) return std::nullopt;
+  return FinishedOf(*item);
+}
+
+bool UploadStore::SetVideoPicture(const std::string& videoUrl, const std::string& pictureUrl) {
+  const auto video = StoredNameOf(videoUrl);
+  const auto picture = StoredNameOf(pictureUrl);
+  return video && picture && store_.SetVideoPicture(*video, *picture);
 }
 
 void UploadStore::Drop(const std::string& user) {
@@ -176,16 +198,16 @@ void UploadStore::Cancel(const std::string& user) {
 }
 
 std::string UploadStore::LastUrl(const std::string& user) {
-  std::lock_guard lock(mutex_);
-  const auto found = lastUrls_.find(user);
-  return found == lastUrls_.end() ? std::string() : found->second;
+  const auto item = store_.LastFinishedOf(user);
+  return item ? kUrlPrefix + item->storedName : std::string();
 }
 
 std::string UploadStore::PathOfUrl(const std::string& url) const {
-  const std::string_view prefix = kUrlPrefix;
-  if (url.compare(0, prefix.size(), prefix) != 0 || url.find("..") != std::string::npos)
+  const auto storedName = StoredNameOf(url);
+  if (!storedName || storedName->find("..") != std::string::npos ||
+      storedName->find('\0') != std::string::npos)
     return {};
-  return dataDir_ + "/" + url.substr(prefix.size());
+  return dataDir_ + "/" + *storedName;
 }
 
 }  // namespace mervo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Message.h"
+#include "server/Store.h"
 
 #include <cstdint>
 #include <chrono>
@@ -12,7 +13,7 @@
 
 namespace mervo {
 
-// Uploads in progress and finished, one upload at a time per user. Files are named by the
+// Uploads in progress (in memory) and finished (in the store), one upload at a time per user. Files are named by the
 // server alone ("<folder>/<random id>.<extension>" under the data folder); a client's remote
 // name only picks the folder among Music, Video, Pic and Other and gives the extension if that
 // is plain letters and digits, so no remote name can reach outside the data folder.
@@ -23,7 +24,7 @@ class UploadStore {
 
   enum class Outcome { kRefused, kTaken, kCompleted, kFailed };
 
-  explicit UploadStore(std::string dataDir);
+  UploadStore(std::string dataDir, Store& store);
   ~UploadStore();
   UploadStore(const UploadStore&) = delete;
   UploadStore& operator=(const UploadStore&) = delete;
@@ -42,14 +43,18 @@ class UploadStore {
 
   // A finished upload as the web site lists it.
   struct Finished {
-    std::string user;    // GBK bytes, as the client sent them
-    std::string url;     // as LastUrl gives it
-    std::string folder;  // Music, Video, Pic or Other
+    std::string user;        // GBK bytes, as the client sent them
+    std::string url;         // as LastUrl gives it
+    std::string folder;      // Music, Video, Pic or Other
     std::chrono::system_clock::time_point time;
+    std::string pictureUrl;  // a video's picture; empty when it has none
   };
-  // The finished uploads of this run, newest first, at most `count`.
+  // The finished uploads, newest first, at most `count`.
   std::vector<Finished> Recent(size_t count);
   std::optional<Finished> FindFinished(const std::string& url);
+  // Shows the picture at `pictureUrl` with the video at `videoUrl`, when both are finished
+  // uploads of one user; false otherwise.
+  bool SetVideoPicture(const std::string& videoUrl, const std::string& pictureUrl);
 
   // The stored file of an address given by LastUrl; empty for any other text.
   std::string PathOfUrl(const std::string& url) const;
@@ -71,8 +76,7 @@ class UploadStore {
   const std::string dataDir_;
   std::mutex mutex_;
   std::map<std::string, Upload> uploads_;
-  std::map<std::string, std::string> lastUrls_;
-  std::vector<Finished> finished_;
+  Store& store_;
 };
 
 }  // namespace mervo

@@ -3,66 +3,30 @@
 #include "core/GbkCodec.h"
 #include "net/Message.h"
 #include "net/PasswordDigest.h"
+#include "server/Store.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sqlite3.h>
-
-#include <array>
-#include <memory>
-#include <vector>
 
 namespace mervo {
 namespace {
 
-constexpr int kPbkdf2Iterations = 100000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-Statement Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  return Statement(statement, &sqlite3_finalize);
-}
-
-std::vector<unsigned char> HashDigest(std::string_view digest, const unsigned char* salt,
-                                      size_t saltBytes, int iterations) {
-  std::vector<unsigned char> hash(kHashBytes);
-  if (PKCS5_PBKDF2_HMAC(digest.data(), static_cast<int>(digest.size()), salt,
-                        static_cast<int>(saltBytes), iterations, EVP_sha256(),
-                        static_cast<int>(hash.size()), hash.data()) != 1)
+std::string HashDigest(std::string_view digest, std::string_view salt, int iterations) {
+  std::string hash(kHashBytes, '\0');
+  if (PKCS5_PBKDF2_HMAC(digest.data(), static_cast<int>(digest.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                        static_cast<int>(hash.size()),
+                        reinterpret_cast<unsigned char*>(hash.data())) != 1)
     hash.clear();
   return hash;
 }
 
 }  // namespace
-
-UserStore::~UserStore() {
-  if (db_) sqlite3_close(db_);
-}
-
-bool UserStore::Open(const std::string& path, std::string* error) {
-  std::lock_guard lock(mutex_);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    *error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 5000);
-  char* message = nullptr;
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS users (name TEXT PRIMARY KEY NOT NULL, "
-                   "salt BLOB NOT NULL, iterations INTEGER NOT NULL, hash BLOB NOT NULL)",
-                   nullptr, nullptr, &message) != SQLITE_OK) {
-    *error = "cannot prepare " + path + ": " + (message ? message : "");
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
-}
 
 bool UserStore::SetUser(std::string_view name, std::string_view password, std::string* error) {
   return StoreUser(name, password, true, error);
@@ -84,71 +48,33 @@ bool UserStore::StoreUser(std::string_view name, std::string_view password, bool
     *error = "the name is longer than the protocol's 30 bytes";
     return false;
   }
-  std::array<unsigned char, kSaltBytes> salt{};
-  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
+  Store::UserRecord record;
+  record.salt.resize(kSaltBytes);
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(record.salt.data()),
+                 static_cast<int>(record.salt.size())) != 1) {
     *error = "no random salt available";
     return false;
   }
-  const auto hash =
-      HashDigest(PasswordDigest(*passwordBytes), salt.data(), salt.size(), kPbkdf2Iterations);
-  std::lock_guard lock(mutex_);
-  auto statement = Prepare(db_, replace ? "INSERT INTO users (name, salt, iterations, hash) "
-                                         "VALUES (?, ?, ?, ?) ON CONFLICT(name) DO UPDATE SET "
-                                         "salt = excluded.salt, iterations = excluded.iterations, "
-                                         "hash = excluded.hash"
-                                       : "INSERT INTO users (name, salt, iterations, hash) "
-                                         "VALUES (?, ?, ?, ?)");
-  if (!statement || hash.empty()) {
-    *error = db_ ? sqlite3_errmsg(db_) : "no database";
+  record.iterations = hashIterations_;
+  record.hash = HashDigest(PasswordDigest(*passwordBytes), record.salt, record.iterations);
+  if (record.hash.empty()) {
+    *error = "the password cannot be hashed";
     return false;
   }
-  sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()),
-                    SQLITE_TRANSIENT);
-  sqlite3_bind_blob(statement.get(), 2, salt.data(), static_cast<int>(salt.size()),
-                    SQLITE_TRANSIENT);
-  sqlite3_bind_int(statement.get(), 3, kPbkdf2Iterations);
-  sqlite3_bind_blob(statement.get(), 4, hash.data(), static_cast<int>(hash.size()),
-                    SQLITE_TRANSIENT);
-  if (const int step = sqlite3_step(statement.get()); step != SQLITE_DONE) {
-    *error = step == SQLITE_CONSTRAINT ? "the name is taken" : sqlite3_errmsg(db_);
-    return false;
-  }
-  return true;
+  return store_.PutUser(name, record, replace, error);
 }
 
 bool UserStore::Verify(std::string_view name, std::string_view digest) {
-  std::vector<unsigned char> salt;
-  std::vector<unsigned char> stored;
-  int iterations = 0;
-  bool known = false;
-  {
-    std::lock_guard lock(mutex_);
-    auto statement = Prepare(db_, "SELECT salt, iterations, hash FROM users WHERE name = ?");
-    if (!statement) return false;
-    sqlite3_bind_text(statement.get(), 1, name.data(), static_cast<int>(name.size()),
-                      SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) == SQLITE_ROW) {
-      known = true;
-      const auto* saltBytes =
-          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
-      salt.assign(saltBytes, saltBytes + sqlite3_column_bytes(statement.get(), 0));
-      iterations = sqlite3_column_int(statement.get(), 1);
-      const auto* hashBytes =
-          static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 2));
-      stored.assign(hashBytes, hashBytes + sqlite3_column_bytes(statement.get(), 2));
-    }
-  }
+  auto record = store_.FindUser(name);
+  const bool known = record.has_value();
   // An unknown name costs the same slow hash as a wrong password, so the time of the answer
   // does not tell which names exist.
-  if (!known) {
-    salt.assign(kSaltBytes, 0);
-    iterations = kPbkdf2Iterations;
-  }
-  // The slow hash runs outside the lock so that logins do not queue behind each other.
-  if (iterations < 1) return false;
-  const auto hash = HashDigest(digest, salt.data(), salt.size(), iterations);
-  return known && !hash.empty() && hash.size() == stored.size() &&
-         CRYPTO_memcmp(hash.data(), stored.data(), hash.size()) == 0;
+  if (!known) record = Store::UserRecord{std::string(kSaltBytes, '\0'), hashIterations_, {}};
+  if (record->iterations < 1) return false;
+  // The store's lock is not held here, so logins do not queue behind each other's hashes.
+  const std::string hash = HashDigest(digest, record->salt, record->iterations);
+  return known && !hash.empty() && hash.size() == record->hash.size() &&
+         CRYPTO_memcmp(hash.data(), record->hash.data(), hash.size()) == 0;
 }
 
 }  // namespace mervo

@@ -1,24 +1,23 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-
 namespace mervo {
 
-// The server's users in SQLite. A client logs in with the MD5 digest of its password, so the
-// digest is as good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
+class Store;
+
+// The server's users. A client logs in with the MD5 digest of its password, so the digest is as
+// good as the password: the store keeps only a salted PBKDF2-HMAC-SHA256 of it.
 class UserStore {
  public:
-  UserStore() = default;
-  ~UserStore();
-  UserStore(const UserStore&) = delete;
-  UserStore& operator=(const UserStore&) = delete;
+  // The hash's work factor for new passwords; a stored password keeps the count it was hashed
+  // with. Only a fuzzer, which must try many logins a second, has a reason to lower it.
+  static constexpr int kHashIterations = 100000;
 
-  // Opens (or creates) the database; the message says why it failed.
-  bool Open(const std::string& path, std::string* error);
+  explicit UserStore(Store& store, int hashIterations = kHashIterations)
+      : store_(store), hashIterations_(hashIterations) {}
+
   // Adds the user, or gives an existing one the new password. Name and password are UTF-8; the
   // password is digested from its GBK bytes, as the client digests what is typed.
   bool SetUser(std::string_view name, std::string_view password, std::string* error);
@@ -31,8 +30,8 @@ class UserStore {
   bool StoreUser(std::string_view name, std::string_view password, bool replace,
                  std::string* error);
 
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
+  Store& store_;
+  const int hashIterations_;
 };
 
 }  // namespace mervo

@@ -1,7 +1,10 @@
 #include "server/CommunityServer.h"
 #include "server/ServerOptions.h"
+#include "server/SqliteSchema.h"
+#include "server/SqliteStore.h"
 #include "server/UserStore.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -10,18 +13,42 @@
 
 namespace {
 
-int AddUser(const mervo::AddUserCommand& command) {
+// Long enough for any request in progress to end within its own deadline (the web site's is
+// the longest, 15 s).
+constexpr std::chrono::seconds kDrainTime{20};
+
+void MakeFolderOf(const std::string& path) {
   std::error_code ignored;
-  const auto folder = std::filesystem::path(command.dbPath).parent_path();
+  const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-  mervo::UserStore users;
+}
+
+int AddUser(const mervo::AddUserCommand& command) {
+  MakeFolderOf(command.dbPath);
+  MakeFolderOf(command.forumPath);
+  mervo::SqliteStore store;
+  mervo::UserStore users(store);
   std::string error;
-  if (!users.Open(command.dbPath, &error) ||
+  if (!store.Open(command.dbPath, command.forumPath, &error) ||
       !users.SetUser(command.name, command.password, &error)) {
     std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
     return 1;
   }
   std::printf("user %s stored in %s\n", command.name.c_str(), command.dbPath.c_str());
+  return 0;
+}
+
+int Migrate(const mervo::MigrateCommand& command) {
+  MakeFolderOf(command.dbPath);
+  MakeFolderOf(command.forumPath);
+  mervo::SqliteStore store;
+  std::string error;
+  if (!store.Open(command.dbPath, command.forumPath, &error)) {
+    std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s is at schema version %d\n", command.dbPath.c_str(),
+              mervo::NewestSchemaVersion());
   return 0;
 }
 
@@ -46,7 +73,7 @@ int Run(const mervo::ServerOptions& options) {
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  server.Stop();
+  server.Shutdown(kDrainTime);
   return 0;
 }
 
@@ -63,5 +90,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto* addUser = std::get_if<mervo::AddUserCommand>(&command)) return AddUser(*addUser);
+  if (const auto* migrate = std::get_if<mervo::MigrateCommand>(&command)) return Migrate(*migrate);
   return Run(std::get<mervo::ServerOptions>(command));
 }

@@ -4,6 +4,7 @@
 #include "net/CSvrRequest.h"
 #include "net/PasswordDigest.h"
 #include "net/SocketIo.h"
+#include "server/SqliteStore.h"
 #include "server/UserStore.h"
 #include "support/TempDir.h"
 
@@ -114,9 +115,10 @@ BENCHMARK(BM_BlocksWithIdlePeers)->Arg(0)->Arg(500)->UseRealTime()->Unit(benchma
 // not: the two should take the same time, so timing tells no names.
 void BM_VerifyFailedLogin(benchmark::State& state) {
   test::TempDir temp("users");
-  UserStore users;
+  SqliteStore store;
+  UserStore users(store);
   std::string error;
-  users.Open(temp.File("users.sqlite"), &error);
+  store.Open(temp.File("users.sqlite"), temp.File("forum.sqlite"), &error);
   users.SetUser("bob", "secret", &error);
   const std::string name = state.range(0) ? "bob" : "nobody";
   const std::string digest = PasswordDigest("wrong");

@@ -1,5 +1,6 @@
 #include "server/site/WebSite.h"
 
+#include "core/FileIo.h"
 #include "core/GbkCodec.h"
 #include "net/PasswordDigest.h"
 #include "server/UploadStore.h"
@@ -8,6 +9,7 @@
 
 #include <openssl/rand.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -17,8 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 
 namespace mervo::site {
@@ -113,14 +114,15 @@ std::string ContentTypeOf(const std::string& path) {
 }
 
 // One finished upload as the pages show it.
-std::string ItemHtml(const UploadStore::Finished& item, const std::string& picture) {
+std::string ItemHtml(const UploadStore::Finished& item) {
   const std::string url = Escape(item.url);
   std::string html = "<div class=\"item\"><b class=\"user\">" + Escape(GbkToUtf8(item.user)) +
                      "</b> · " + KindOf(item.folder) + " · " + LocalTime(item.time) + "<br>";
   if (item.folder == "Music") {
     html += "<audio controls src=\"" + url + "\"></audio>";
   } else if (item.folder == "Video") {
-    if (!picture.empty()) html += "<img src=\"" + Escape(picture) + "\" height=\"120\"><br>";
+    if (!item.pictureUrl.empty())
+      html += "<img src=\"" + Escape(item.pictureUrl) + "\" height=\"120\"><br>";
     html += "<a href=\"" + url + "\" download>下载视频</a>";
   } else if (item.folder == "Pic") {
     html += "<img src=\"" + url + "\" height=\"160\">";
@@ -166,7 +168,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
 bool WebSite::Listen(boost::asio::io_context& loop, uint32_t address, uint16_t port,
                      std::string* error) {
-  acceptor_ = std::make_unique<tcp::acceptor>(loop);
+  acceptor_ = std::make_unique<tcp::acceptor>(boost::asio::make_strand(loop));
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(address)), port);
   if (acceptor_->open(tcp::v4(), failure) ||
@@ -180,6 +182,11 @@ bool WebSite::Listen(boost::asio::io_context& loop, uint32_t address, uint16_t p
   return true;
 }
 
+void WebSite::StopListening() {
+  if (!acceptor_) return;
+  boost::asio::post(acceptor_->get_executor(), [this] { Close(); });
+}
+
 void WebSite::Close() {
   boost::system::error_code ignored;
   if (acceptor_) acceptor_->close(ignored);
@@ -189,8 +196,8 @@ void WebSite::Accept() {
   acceptor_->async_accept(
       boost::asio::make_strand(acceptor_->get_executor()),
       [this](const boost::system::error_code& error, tcp::socket socket) {
-        if (error == boost::asio::error::operation_aborted || !acceptor_->is_open()) return;
         if (!error) std::make_shared<HttpConnection>(*this, std::move(socket))->Start();
+        if (error == boost::asio::error::operation_aborted || !acceptor_->is_open()) return;
         Accept();
       });
 }
@@ -271,6 +278,7 @@ Response WebSite::Respond(const Request& request) {
         path == "/site/club2/clientphotoupload.aspx")
       return ResultPage(request, visitor, PathOf(request));
     if (path.rfind("/files/", 0) == 0) return File(request);
+    if (path == "/health") return Health(request);
     return Html(request, visitor, "找不到网页", "<p>没有这个网页。</p>", 404);
   }();
   if (newVisitor && !visitor.token.empty())
@@ -283,15 +291,7 @@ Response WebSite::Home(const Request& request, const Visitor& visitor) {
   std::string body = "<h2>最新作品</h2>";
   const auto recent = uploads_.Recent(kRecentUploads);
   if (recent.empty()) body += "<p>还没有作品。</p>";
-  for (const auto& item : recent) {
-    std::string picture;
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto found = videoPictures_.find(item.url); found != videoPictures_.end())
-        picture = found->second;
-    }
-    body += ItemHtml(item, picture);
-  }
+  for (const auto& item : recent) body += ItemHtml(item);
   return Html(request, visitor, "Mervo 社区", body);
 }
 
@@ -313,12 +313,12 @@ Response WebSite::Forum(const Request& request, const Visitor& visitor) {
       return Html(request, visitor, "论坛", "<p>请先登录。</p>", 403);
     if (title.empty() || text.empty())
       return Html(request, visitor, "论坛", "<p>标题和内容都不能为空。</p>", 400);
-    const auto id = forum_.AddTopic(visitor.user, title, text);
+    const auto id = store_.AddTopic(visitor.user, title, text);
     if (!id) return Html(request, visitor, "论坛", "<p>发帖失败。</p>", 500);
     return Redirect("/site/forum/topic?id=" + std::to_string(*id));
   }
   std::string body;
-  for (const auto& topic : forum_.Topics())
+  for (const auto& topic : store_.Topics())
     body += "<div class=\"item\"><a href=\"/site/forum/topic?id=" + std::to_string(topic.id) +
             "\">" + Escape(topic.title) + "</a> — " + Escape(topic.author) + " · " +
             Escape(topic.time) + "</div>";
@@ -345,15 +345,15 @@ Response WebSite::Topic(const Request& request, const Visitor& visitor) {
     const auto form = ParseForm(request.body());
     if (visitor.user.empty() || !FormIsGenuine(request, visitor, form))
       return Html(request, visitor, "论坛", "<p>请先登录。</p>", 403);
-    if (Value(form, "text").empty() || !forum_.AddReply(id, visitor.user, Value(form, "text")))
+    if (Value(form, "text").empty() || !store_.AddReply(id, visitor.user, Value(form, "text")))
       return Html(request, visitor, "论坛", "<p>回复失败。</p>", 400);
     return Redirect("/site/forum/topic?id=" + std::to_string(id));
   }
-  const auto topic = forum_.Topic(id);
+  const auto topic = store_.Topic(id);
   if (!topic) return Html(request, visitor, "论坛", "<p>没有这个帖子。</p>", 404);
   std::string body = "<div class=\"item\"><b>" + Escape(topic->author) + "</b> · " +
                      Escape(topic->time) + "<p>" + Escape(topic->text) + "</p></div>";
-  for (const auto& reply : forum_.Replies(id))
+  for (const auto& reply : store_.Replies(id))
     body += "<div class=\"item\"><b>" + Escape(reply.author) + "</b> · " + Escape(reply.time) +
             "<p>" + Escape(reply.text) + "</p></div>";
   if (!visitor.user.empty())
@@ -435,30 +435,48 @@ Response WebSite::ResultPage(const Request& request, const Visitor& visitor,
       StartSession(Value(query, "username"), response);
     return response;
   }
+  // A video's picture is uploaded just before the video by the same user; the first result
+  // page that names both puts the picture with the video for good.
+  if (!pictureUrl.empty()) uploads_.SetVideoPicture(fileUrl, pictureUrl);
   const auto item = uploads_.FindFinished(fileUrl);
   if (!item) return Html(request, visitor, "发布", "<p>没有找到这个作品。</p>", 404);
-  std::string picture;
-  if (const auto pictureItem = uploads_.FindFinished(pictureUrl);
-      pictureItem && pictureItem->user == item->user && item->folder == "Video") {
-    picture = pictureUrl;
-    std::lock_guard lock(mutex_);
-    videoPictures_[fileUrl] = pictureUrl;
-  }
-  return Html(request, visitor, "发布成功", "<p>作品已经发布：</p>" + ItemHtml(*item, picture));
+  return Html(request, visitor, "发布成功", "<p>作品已经发布：</p>" + ItemHtml(*item));
 }
 
 Response WebSite::File(const Request& request) {
   const std::string path = uploads_.PathOfUrl(UrlDecode(PathOf(request)));
-  std::ifstream file(path, std::ios::binary);
-  if (path.empty() || !file) {
-    Response missing(http::status::not_found, request.version());
-    missing.set(http::field::content_type, "text/plain; charset=utf-8");
-    missing.body() = "not found";
-    return missing;
-  }
+  // Only a regular file is served: a folder ("/files/Music") or anything else under the data
+  // folder is not found, never read.
+  uint64_t size = 0;
+  std::string problem;
+  std::FILE* file = path.empty() ? nullptr : OpenRegularFile(path, &size, &problem);
   Response response(http::status::ok, request.version());
-  response.set(http::field::content_type, ContentTypeOf(path));
-  response.body().assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file) {
+    response.body().resize(size);
+    response.body().resize(std::fread(response.body().data(), 1, size, file));
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!failed) {
+      response.set(http::field::content_type, ContentTypeOf(path));
+      return response;
+    }
+  }
+  response.result(http::status::not_found);
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = "not found";
+  return response;
+}
+
+// For a load balancer or a supervisor: 200 while the store answers, 503 with the reason when it
+// does not.
+Response WebSite::Health(const Request& request) {
+  std::string problem;
+  const bool healthy = store_.Healthy(&problem);
+  Response response(healthy ? http::status::ok : http::status::service_unavailable,
+                    request.version());
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.set(http::field::cache_control, "no-store");
+  response.body() = healthy ? "ok\n" : "store: " + problem + "\n";
   return response;
 }
 

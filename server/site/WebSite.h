@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/site/ForumStore.h"
+#include "server/Store.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -29,12 +29,15 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 // the browser is sent on to the same page without it. Nothing is logged.
 class WebSite {
  public:
-  WebSite(UserStore& users, UploadStore& uploads, ForumStore& forum)
-      : users_(users), uploads_(uploads), forum_(forum) {}
+  WebSite(UserStore& users, UploadStore& uploads, Store& store)
+      : users_(users), uploads_(uploads), store_(store) {}
 
   // Starts accepting on `port` (0: any) of `address` (network order) on the loop.
   bool Listen(boost::asio::io_context& loop, uint32_t address, uint16_t port, std::string* error);
   uint16_t Port() const { return port_; }
+  // Closes the listener from the loop, between accepts; connections in progress go on.
+  void StopListening();
+  // Closes the listener once the loop has stopped.
   void Close();
 
   // One request in, its response out; no sockets involved.
@@ -67,15 +70,15 @@ class WebSite {
   Response ClientLogIn(const Request& request);
   Response ResultPage(const Request& request, const Visitor& visitor, const std::string& path);
   Response File(const Request& request);
+  Response Health(const Request& request);
 
   UserStore& users_;
   UploadStore& uploads_;
-  ForumStore& forum_;
+  Store& store_;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
   uint16_t port_ = 0;
   std::mutex mutex_;
-  std::map<std::string, std::string> sessions_;       // cookie → user
-  std::map<std::string, std::string> videoPictures_;  // video address → picture address
+  std::map<std::string, std::string> sessions_;  // cookie → user
 };
 
 }  // namespace site

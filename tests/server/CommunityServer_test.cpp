@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "net/CSvrDatagram.h"
 #include "net/CSvrRequest.h"
+#include "net/PasswordDigest.h"
 #include "net/SocketIo.h"
 #include "core/UniqueFd.h"
 
@@ -202,6 +203,46 @@ TEST_F(CommunityServerTest, AnAnnouncementSplitAcrossPacketsIsReadWhole) {
   auto query = Request(server);
   ASSERT_TRUE(query.QueryUploadUrl());
   EXPECT_EQ(query.ReplyText().rfind("/files/Music/", 0), 0u) << query.ReplyText();
+}
+
+// A login half sent when the server is told to shut down is still answered; meanwhile neither
+// the request port nor the web site takes new connections.
+TEST_F(CommunityServerTest, ShutdownFinishesTheRequestInProgressAndTakesNoNewOnes) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  ASSERT_TRUE(server.Started());
+  std::vector<uint8_t> login(kMessageBlockBytes);
+  MessageHeader header;
+  header.command = static_cast<uint16_t>(Command::kLogin);
+  WriteHeader(login.data(), header);
+  WriteLoginBody(login.data() + kHeaderBytes, {"bob", PasswordDigest("secret"), 0});
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(ConnectWithin(fd.Get(), MakeAddress(kLoopback, server.Port()),
+                            std::chrono::milliseconds(2000)));
+  ASSERT_TRUE(SendAll(fd.Get(), login.data(), 20, std::chrono::milliseconds(2000)));
+
+  std::atomic<bool> done{false};
+  // Joined however the test ends.
+  std::jthread shutdown([&] {
+    server.Server().Shutdown(std::chrono::seconds(20));
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done);
+  for (const uint16_t port : {server.Port(), server.Server().HttpPort()}) {
+    UniqueFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_FALSE(ConnectWithin(late.Get(), MakeAddress(kLoopback, port),
+                               std::chrono::milliseconds(1000)))
+        << port;
+  }
+  ASSERT_TRUE(SendAll(fd.Get(), login.data() + 20, login.size() - 20,
+                      std::chrono::milliseconds(2000)));
+  uint8_t reply[kHeaderBytes];
+  ASSERT_EQ(ReceiveAtLeast(fd.Get(), reply, sizeof reply, sizeof reply,
+                           std::chrono::milliseconds(3000)),
+            sizeof reply);
+  EXPECT_EQ(ReadHeader(reply, sizeof reply)->result, kResultSuccess);
+  shutdown.join();
+  EXPECT_TRUE(done);
 }
 
 TEST_F(CommunityServerTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {

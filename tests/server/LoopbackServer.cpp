@@ -23,10 +23,7 @@ LoopbackServer::LoopbackServer(uint16_t notifyPort, std::chrono::seconds idleTim
   std::string error;
   started_ = server_.Start(&error);
   EXPECT_TRUE(started_) << error;
-  UserStore users;
-  EXPECT_TRUE(users.Open(temp_.File("data/users.sqlite"), &error) &&
-              users.SetUser("bob", "secret", &error))
-      << error;
+  EXPECT_TRUE(server_.Users().SetUser("bob", "secret", &error)) << error;
 }
 
 BlockRecord FileBlock(std::string_view file, uint32_t index, const std::string& remoteName) {

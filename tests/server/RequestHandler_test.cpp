@@ -2,6 +2,7 @@
 
 #include "net/PasswordDigest.h"
 #include "server/UploadStore.h"
+#include "server/SqliteStore.h"
 #include "server/UserStore.h"
 #include "support/TempDir.h"
 
@@ -24,10 +25,11 @@ const uint32_t kStranger = inet_addr("127.0.0.6");
 
 class RequestHandlerTest : public ::testing::Test {
  protected:
-  RequestHandlerTest() : uploads_(temp_.File("data")) {
+  RequestHandlerTest() {
     std::string error;
+    EXPECT_TRUE(store_.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+        << error;
     EXPECT_TRUE(uploads_.Prepare(&error)) << error;
-    EXPECT_TRUE(users_.Open(temp_.File("users.sqlite"), &error)) << error;
     EXPECT_TRUE(users_.SetUser("bob", "secret", &error)) << error;
   }
 
@@ -82,8 +84,9 @@ class RequestHandlerTest : public ::testing::Test {
   }
 
   test::TempDir temp_{"mervo-server"};
-  UserStore users_;
-  UploadStore uploads_;
+  SqliteStore store_;
+  UserStore users_{store_};
+  UploadStore uploads_{temp_.File("data"), store_};
   SessionTable sessions_;
   RequestHandler handler_{users_, uploads_, sessions_};
 };
@@ -261,7 +264,8 @@ TEST_F(RequestHandlerTest, SurvivesRandomRequests) {
                 result.reply.size() == kMessageBlockBytes);
   }
   for (const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
-    EXPECT_TRUE(entry.path().filename() == "data" || entry.path().filename() == "users.sqlite")
+    EXPECT_TRUE(entry.path().filename() == "data" || entry.path().filename() == "users.sqlite" ||
+                entry.path().filename() == "forum.sqlite")
         << entry.path();
 }
 

@@ -27,6 +27,8 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(addUser.name, "张三");
   EXPECT_EQ(addUser.password, "pw");
   EXPECT_EQ(addUser.dbPath, "u.db");
+  EXPECT_EQ(std::get<MigrateCommand>(ParseServerCommandLine({"migrate", "--data", "/srv/d"})).dbPath,
+            "/srv/d/users.sqlite");
 }
 
 TEST(ServerOptions, MistakesAreReported) {
@@ -34,6 +36,7 @@ TEST(ServerOptions, MistakesAreReported) {
       {"--tcp-port", "65536"}, {"--udp-port", "x"},  {"--bind", "localhost"},
       {"--data"},              {"--verbose", "1"},   {"--idle-timeout", "0"},
       {"adduser", "bob"},      {"adduser", "", "pw"}, {"adduser", "bob", "pw", "--tcp-port", "1"},
+      {"migrate", "--http-port", "1"}, {"migrate", "--db"},
   };
   for (const auto& arguments : bad)
     EXPECT_TRUE(std::holds_alternative<CommandLineError>(ParseServerCommandLine(arguments)))

@@ -1,8 +1,10 @@
+#include "HeadlessChromium.h"
 #include "LoopbackServer.h"
 #include "core/GbkCodec.h"
 #include "net/CSvrRequest.h"
 #include "net/PasswordDigest.h"
 #include "server/site/Html.h"
+#include "server/SqliteStore.h"
 #include "server/site/WebSite.h"
 
 #include <boost/beast/http.hpp>
@@ -61,9 +63,9 @@ class WebSiteTest : public ::testing::Test {
  protected:
   WebSiteTest() {
     std::string error;
+    EXPECT_TRUE(store_.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+        << error;
     EXPECT_TRUE(uploads_.Prepare(&error)) << error;
-    EXPECT_TRUE(users_.Open(temp_.File("users.sqlite"), &error)) << error;
-    EXPECT_TRUE(forum_.Open(temp_.File("forum.sqlite"), &error)) << error;
   }
   std::string Upload(const std::string& user, const std::string& remoteName,
                      const std::string& bytes) {
@@ -85,10 +87,10 @@ class WebSiteTest : public ::testing::Test {
   }
 
   test::TempDir temp_{"mervo-site"};
-  UserStore users_;
-  UploadStore uploads_{temp_.File("data")};
-  ForumStore forum_;
-  WebSite site_{users_, uploads_, forum_};
+  SqliteStore store_;
+  UserStore users_{store_};
+  UploadStore uploads_{temp_.File("data"), store_};
+  WebSite site_{users_, uploads_, store_};
 };
 
 TEST_F(WebSiteTest, RegisteredUsersCanLogInFromTheClient) {
@@ -153,7 +155,11 @@ TEST_F(WebSiteTest, ResultPagesTradeTheDigestForACookieAndShowTheItem) {
   const Response file = browser.Get(url);
   EXPECT_EQ(file.body(), "ID3 music");
   EXPECT_EQ(file[http::field::content_type], "audio/mpeg");
-  EXPECT_EQ(browser.Get("/files/../users.sqlite").result_int(), 404);
+  // Only stored files are served: no way out of the data folder, and a folder or a name cut
+  // short by a NUL is not found (reading a folder used to throw and end the server).
+  for (const char* target : {"/files/../users.sqlite", "/files/Music", "/files/.", "/files/",
+                             "/files/Music%2F", "/files/Music/x.mp3%00.txt", "/files/incoming"})
+    EXPECT_EQ(browser.Get(target).result_int(), 404) << target;
 
   // A wrong digest is sent on without a session.
   Visitor stranger(site_);
@@ -181,6 +187,60 @@ TEST_F(WebSiteTest, TheHomePageListsUploadsWithTheVideosPicture) {
   EXPECT_NE(browser.Get("/site/Help.aspx").body().find("帮助"), std::string::npos);
 }
 
+// The finished uploads live in the database: a server started again over the same data lists
+// them as before, the video still with its picture, and still knows each user's last address.
+TEST_F(WebSiteTest, UploadsOutliveARestart) {
+  std::string error;
+  ASSERT_TRUE(users_.SetUser("bob", "pw", &error));
+  const std::string song = Upload("bob", "Music\\mp3", "song");
+  const std::string cover = Upload("bob", "Video\\jpg", "cover");
+  const std::string video = Upload("bob", "Video\\wmv", "video");
+  Visitor browser(site_);
+  browser.Get("/site/club2/clientVideoUpload.Aspx?fileurl=" + UrlEncode(video) +
+              "&spic=" + UrlEncode(cover));
+
+  SqliteStore reopened;
+  ASSERT_TRUE(reopened.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+      << error;
+  UploadStore restarted(temp_.File("data"), reopened);
+  ASSERT_TRUE(restarted.Prepare(&error)) << error;
+  EXPECT_EQ(restarted.LastUrl("bob"), video);
+  EXPECT_EQ(restarted.LastUrl("ann"), "");
+  UserStore users(reopened);
+  WebSite site(users, restarted, reopened);
+  Visitor later(site);
+  const std::string home = later.Get("/").body();
+  EXPECT_NE(home.find("<audio controls src=\"" + song + "\">"), std::string::npos) << home;
+  EXPECT_NE(home.find("<img src=\"" + cover + "\" height=\"120\"><br><a href=\"" + video + "\""),
+            std::string::npos)
+      << home;
+  EXPECT_EQ(later.Get(song).body(), "song");
+  const auto items = restarted.Recent(10);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].url, video);
+  EXPECT_EQ(items[2].url, song);
+  EXPECT_EQ(items[2].user, "bob");
+  EXPECT_EQ(items[2].folder, "Music");
+  EXPECT_LT(std::chrono::system_clock::now() - items[2].time, std::chrono::minutes(10));
+  // Another user's picture is never put with bob's video.
+  ASSERT_TRUE(users_.SetUser("eve", "pw", &error));
+  const std::string other = Upload("eve", "Pic\\jpg", "eve");
+  EXPECT_FALSE(restarted.SetVideoPicture(video, other));
+  EXPECT_FALSE(restarted.SetVideoPicture(song, cover)) << "only videos have pictures";
+}
+
+TEST_F(WebSiteTest, TheHealthAddressTellsWhetherTheStoreAnswers) {
+  Visitor monitor(site_);
+  const Response healthy = monitor.Get("/health");
+  EXPECT_EQ(healthy.result_int(), 200);
+  EXPECT_EQ(healthy.body(), "ok\n");
+  // The database file overwritten under the running server.
+  test::WriteFile(temp_.File("users.sqlite"), std::string(8192, 'x'));
+  const Response broken = monitor.Get("/health");
+  EXPECT_EQ(broken.result_int(), 503);
+  EXPECT_EQ(broken.body().rfind("store: ", 0), 0u) << broken.body();
+}
+
 TEST_F(WebSiteTest, TheForumTakesPostsOnlyFromLoggedInUsers) {
   Visitor guest(site_);
   guest.Get("/site/forum");
@@ -198,23 +258,30 @@ TEST_F(WebSiteTest, TheForumTakesPostsOnlyFromLoggedInUsers) {
   EXPECT_NE(guest.Get("/site/forum").body().find("&lt;b&gt;hi&lt;/b&gt;"), std::string::npos);
 }
 
-// The site as a browser shows it: headless Chromium loads the result page of an upload by a user
-// whose name is markup, and the page's DOM holds the name as text.
-TEST(WebSiteInBrowser, ChromiumShowsTheResultPageWithTheNameAsText) {
-  const char* chromium = nullptr;
-  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (std::filesystem::exists(candidate)) chromium = candidate;
-  if (!chromium) GTEST_SKIP() << "no chromium installed";
+// The site as a person uses it, in headless Chromium: registering with a name that is markup,
+// logging in from the client with it and uploading, then logging in on the web in another
+// browser, where the home page and the upload's result page show the item and the name as text.
+TEST(WebSiteInBrowser, RegisterLogInAndSeeTheUpload) {
+  test::HeadlessChromium newcomer;
+  if (!newcomer.Problem().empty()) GTEST_SKIP() << newcomer.Problem();
   test::LoopbackServer server(1);
   ASSERT_TRUE(server.Started());
+  const std::string site = "http://127.0.0.1:" + std::to_string(server.Server().HttpPort());
   const std::string user = "<b>x</b><script>1</script>";
-  ASSERT_LE(user.size(), 30u);
-  std::string error;
-  UserStore users;
-  ASSERT_TRUE(users.Open(server.DataDir() + "/users.sqlite", &error) &&
-              users.SetUser(user, "pw", &error)) << error;
+  const std::string userScript = "'" + user + "'";
+  const std::string textOfUser = "document.querySelector('.user').textContent";
+
+  ASSERT_TRUE(newcomer.Open(site + "/site/club/User_Reg2.Aspx"));
+  ASSERT_TRUE(newcomer.RunAndWaitForPage(
+      "const form = document.forms[0]; form.elements['name'].value = " + userScript +
+      "; form.elements['password'].value = 'pw 1'; form.elements['again'].value = 'pw 1';"
+      " form.submit();"));
+  EXPECT_EQ(newcomer.Evaluate("document.title"), "注册成功 - Mervo");
+  EXPECT_EQ(newcomer.Evaluate(textOfUser), user);
+  EXPECT_EQ(newcomer.Evaluate("document.scripts.length"), "0");
+
   CSvrRequest login(NetSettings{}, "127.0.0.1", "", server.Port());
-  ASSERT_TRUE(login.Login(user, "pw", "127.0.0.1"));
+  ASSERT_TRUE(login.Login(user, "pw 1", "127.0.0.1"));
   ASSERT_TRUE(CSvrRequest(NetSettings{}, "127.0.0.1", user, server.Port()).StartUpload("Pic\\png", 1));
   BlockRecord block;
   block.length = 4;
@@ -222,24 +289,26 @@ TEST(WebSiteInBrowser, ChromiumShowsTheResultPageWithTheNameAsText) {
   ASSERT_TRUE(CSvrRequest(NetSettings{}, "127.0.0.1", user, server.Port()).SendBlock(block));
   CSvrRequest query(NetSettings{}, "127.0.0.1", user, server.Port());
   ASSERT_TRUE(query.QueryUploadUrl());
+  const std::string picture = "document.querySelector('img[src=\"" + query.ReplyText() + "\"]')";
 
-  test::TempDir profile("chromium");
-  const std::string address = "http://127.0.0.1:" + std::to_string(server.Server().HttpPort()) +
-                              "/site/club2/clientPhotoUpload.Aspx?username=" + UrlEncode(user) +
-                              "&password=" + login.Digest() + "&fileurl=" + UrlEncode(query.ReplyText());
-  const std::string dom = profile.File("dom.html");
-  const std::string command =
-      std::string(chromium) +
-      " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-      " --disable-background-networking --disable-component-update --disable-sync"
-      " --user-data-dir='" + profile.Path() + "/data' --dump-dom '" + address + "' > '" + dom +
-      "' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string html = test::ReadFile(dom);
-  EXPECT_NE(html.find("发布成功"), std::string::npos) << html;
-  EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;&lt;script&gt;1&lt;/script&gt;"), std::string::npos) << html;
-  EXPECT_NE(html.find("<img src=\"" + query.ReplyText() + "\""), std::string::npos) << html;
-  EXPECT_EQ(html.find("<b>x</b>"), std::string::npos);
+  test::HeadlessChromium member;
+  ASSERT_EQ(member.Problem(), "");
+  ASSERT_TRUE(member.Open(site + "/site/club2/Login.aspx"));
+  ASSERT_TRUE(member.RunAndWaitForPage(
+      "const form = document.forms[0]; form.elements['name'].value = " + userScript +
+      "; form.elements['password'].value = 'pw 1'; form.submit();"));
+  EXPECT_EQ(member.Evaluate("location.pathname"), "/site/");
+  EXPECT_EQ(member.Evaluate("document.querySelector('nav span').textContent"), user);
+  EXPECT_EQ(member.Evaluate(picture + " !== null"), "true");
+  EXPECT_EQ(member.Evaluate(textOfUser), user);
+
+  ASSERT_TRUE(member.Open(site + "/site/club2/clientPhotoUpload.Aspx?username=" + UrlEncode(user) +
+                          "&password=" + login.Digest() + "&fileurl=" + UrlEncode(query.ReplyText())));
+  EXPECT_EQ(member.Evaluate("location.search.includes('password')"), "false");
+  EXPECT_EQ(member.Evaluate("document.title"), "发布成功 - Mervo");
+  EXPECT_EQ(member.Evaluate(picture + " !== null"), "true");
+  EXPECT_EQ(member.Evaluate(textOfUser), user);
+  EXPECT_EQ(member.Evaluate("document.scripts.length"), "0");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "server/Store.h"
+
+#include <functional>
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mervo {
+
+// The store in SQLite, the embedded default: users and finished uploads in the server database
+// (versioned, see SqliteSchema), the forum in a file of its own. One connection each, used
+// under one lock.
+class SqliteStore : public Store {
+ public:
+  SqliteStore() = default;
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  // Opens (or creates) both files, migrating the server database; the message says why not.
+  bool Open(const std::string& databasePath, const std::string& forumPath, std::string* error);
+
+  bool PutUser(std::string_view name, const UserRecord& record, bool replace,
+               std::string* error) override;
+  std::optional<UserRecord> FindUser(std::string_view name) override;
+
+  bool AddFinished(const FinishedUpload& upload) override;
+  std::vector<FinishedUpload> RecentFinished(size_t count) override;
+  std::optional<FinishedUpload> FindFinished(const std::string& storedName) override;
+  std::optional<FinishedUpload> LastFinishedOf(const std::string& owner) override;
+  bool SetVideoPicture(const std::string& video, const std::string& picture) override;
+
+  std::optional<int64_t> AddTopic(std::string_view author, std::string_view title,
+                                  std::string_view text) override;
+  bool AddReply(int64_t topic, std::string_view author, std::string_view text) override;
+  std::vector<Post> Topics() override;
+  std::optional<Post> Topic(int64_t id) override;
+  std::vector<Post> Replies(int64_t topic) override;
+
+  bool Healthy(std::string* error) override;
+
+ private:
+  // `sql` follows the selection of every column; `bind` binds its parameters.
+  std::vector<FinishedUpload> QueryFinished(const char* sql,
+                                            const std::function<void(sqlite3_stmt*)>& bind);
+  std::vector<Post> QueryPosts(const char* sql, int64_t id, bool withTitle);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  sqlite3* forum_ = nullptr;
+};
+
+}  // namespace mervo
