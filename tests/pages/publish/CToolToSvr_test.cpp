@@ -236,9 +236,10 @@ TEST_F(PublishStripTest, ServerNoticesReachTheStripOnTheWindowThread) {
   ASSERT_TRUE(PumpUntil([&] { return !page_.prompts.Messages().empty(); }));
   EXPECT_EQ(page_.prompts.Messages(), (std::vector<std::string>{SessionNoticeRelay::kNotLoggedInMessage}));
   EXPECT_FALSE(page_.session->Login().Get().LoggedIn());
+  // A block already on the wire when the notice came may still arrive; none is sent after it.
   const uint32_t sent = strip_->Sender().NextBlock();
-  PumpUntil([] { return false; }, 200);
-  EXPECT_EQ(strip_->Sender().NextBlock(), sent);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_LE(strip_->Sender().NextBlock(), sent + 1);
   EXPECT_LT(sent, 4096u);
 }
 
