@@ -61,6 +61,10 @@ TEST(UploadSenderTest, SendsEveryBlockAndTheServerReportsTheWholeFile) {
     progress.push_back(percent);
   }));
   EXPECT_EQ(fixture.notices.Next(), 1);
+  // The server's notice can overtake the reply to the last block: let the sender take it.
+  for (int waited = 0; sender.Sending() && waited < 5000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(sender.Sending());
   EXPECT_EQ(sender.NextBlock(), 8u);
   sender.Stop();
   // Every block but the last reports its share: 1×100/8 … 7×100/8; block 3 of 8 reads 37.
