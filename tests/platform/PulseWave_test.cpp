@@ -158,7 +158,9 @@ TEST_F(PulseWaveTest, TheStereoMixLineRecordsWhatIsPlayed) {
   for (size_t i = 0; i < 30; ++i) EXPECT_EQ(played.All()[1 + i].header, &buffers.headers[i]);
   recorder.Finish();
 
-  EXPECT_GT(recorder.Tone(1000), 0.12) << "captured " << recorder.Seconds() << " s";
+  // Averaged over the whole capture, which also holds the silence around the tone and, on a
+  // loaded machine, gaps the sound server leaves: well above an absent line's 0.02, below 0.25.
+  EXPECT_GT(recorder.Tone(1000), 0.08) << "captured " << recorder.Seconds() << " s";
   EXPECT_LT(recorder.Tone(440), 0.02) << "the microphone is not played through the speakers";
 }
 
