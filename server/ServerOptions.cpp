@@ -60,9 +60,7 @@ const char kServerUsage[] =
     "                    [--http-port 8080] [--data DIR] [--idle-timeout SECONDS]\n"
     "                    [--store sqlite:FILE | --store postgres:CONNINFO | --db FILE]\n"
     "       mervo-server adduser NAME PASSWORD [--store ...] [--db FILE] [--data DIR]\n"
-    "       mervo-server migrate [--store ...] [--db FILE] [--data DIR]\n"
-    "With postgres:, any number of servers share one community; --data must then be one\n"
-    "folder shared by all of them.\n";
+    "       mervo-server migrate [--store ...] [--db FILE] [--data DIR]\n";
 
 std::string ServerOptions::DatabasePath() const {
   return store.location.empty() ? dataDir + "/users.sqlite" : store.location;
