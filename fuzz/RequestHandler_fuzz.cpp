@@ -41,7 +41,7 @@ struct Server {
         uploads(folder, store),
         handler(users, uploads, sessions) {
     std::string error;
-    if (!store.Open(folder + "/users.sqlite", folder + "/forum.sqlite", &error) ||
+    if (!store.Open(&error) ||
         !uploads.Prepare(&error) || !users.SetUser("bob", "secret", &error))
       std::abort();
     std::vector<uint8_t> login(mervo::kMessageBlockBytes);
@@ -57,7 +57,7 @@ struct Server {
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
-  mervo::SqliteStore store;
+  mervo::SqliteStore store{folder + "/users.sqlite", folder + "/forum.sqlite"};
   mervo::UserStore users;
   mervo::UploadStore uploads;
   mervo::SessionTable sessions;

@@ -50,7 +50,7 @@ struct Site {
   Site()
       : folder(MakeFolder()), users(store, kFuzzHashIterations), uploads(folder + "/data", store) {
     std::string error;
-    if (!store.Open(folder + "/users.sqlite", folder + "/forum.sqlite", &error) ||
+    if (!store.Open(&error) ||
         !uploads.Prepare(&error) || !users.SetUser("bob", "pw", &error))
       std::abort();
     mervo::BlockRecord block;
@@ -72,7 +72,7 @@ struct Site {
     std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
-  mervo::SqliteStore store;
+  mervo::SqliteStore store{folder + "/users.sqlite", folder + "/forum.sqlite"};
   mervo::UserStore users;
   mervo::UploadStore uploads;
   mervo::site::WebSite site{users, uploads, store};

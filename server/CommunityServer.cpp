@@ -1,6 +1,7 @@
 #include "server/CommunityServer.h"
 
 #include "net/SocketIo.h"
+#include "server/MakeStore.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
@@ -58,7 +59,8 @@ int OpenBound(int type, uint32_t address, uint16_t port, std::string* error) {
 
 CommunityServer::CommunityServer(ServerOptions options)
     : options_(std::move(options)),
-      uploads_(options_.dataDir, store_),
+      store_(MakeStore(options_)),
+      uploads_(options_.dataDir, *store_),
       handler_(users_, uploads_, sessions_) {}
 
 CommunityServer::~CommunityServer() { Stop(); }
@@ -168,7 +170,7 @@ bool CommunityServer::Start(std::string* error) {
     return false;
   }
   if (!uploads_.Prepare(error) ||
-      !store_.Open(options_.DatabasePath(), options_.ForumPath(), error))
+      !store_->Open(error))
     return false;
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);

@@ -4,7 +4,7 @@
 #include "server/RequestHandler.h"
 #include "server/ServerOptions.h"
 #include "server/SessionTable.h"
-#include "server/SqliteStore.h"
+#include "server/Store.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
 #include "server/site/WebSite.h"
@@ -59,12 +59,12 @@ class CommunityServer {
   const ServerOptions options_;
   // First, so that it goes last: every acceptor and timer below uses it to its end.
   boost::asio::io_context loop_;
-  SqliteStore store_;
-  UserStore users_{store_};
+  const std::unique_ptr<Store> store_;
+  UserStore users_{*store_};
   UploadStore uploads_;
   SessionTable sessions_;
   RequestHandler handler_;
-  site::WebSite site_{users_, uploads_, store_};
+  site::WebSite site_{users_, uploads_, *store_};
   // The acceptor and its pause run on one strand, so a shutdown can close it between accepts.
   boost::asio::ip::tcp::acceptor acceptor_{boost::asio::make_strand(loop_)};
   // Paces new accepts after a failed one (no descriptors left), instead of spinning.

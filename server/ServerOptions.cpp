@@ -34,7 +34,14 @@ std::string ApplyOption(const std::string& name, const std::string& value, Serve
   } else if (name == "--data") {
     run->dataDir = value;
   } else if (name == "--db") {
-    run->dbPath = value;
+    run->store = {StoreChoice::Kind::kSqlite, value};
+  } else if (name == "--store") {
+    if (value.starts_with("sqlite:"))
+      run->store = {StoreChoice::Kind::kSqlite, value.substr(7)};
+    else if (value.starts_with("postgres:"))
+      run->store = {StoreChoice::Kind::kPostgres, value.substr(9)};
+    else
+      return "--store needs sqlite:FILE or postgres:CONNINFO";
   } else if (name == "--idle-timeout") {
     long seconds = 0;
     if (!ParseNumber(value, 1, kMaxIdleTimeoutSeconds, &seconds))
@@ -50,12 +57,17 @@ std::string ApplyOption(const std::string& name, const std::string& value, Serve
 
 const char kServerUsage[] =
     "usage: mervo-server [--bind ADDR] [--tcp-port 8870] [--udp-port 8871] [--notify-port 8872]\n"
-    "                    [--http-port 8080] [--data DIR] [--db FILE] [--idle-timeout SECONDS]\n"
-    "       mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]\n"
-    "       mervo-server migrate [--db FILE] [--data DIR]\n";
+    "                    [--http-port 8080] [--data DIR] [--idle-timeout SECONDS]\n"
+    "                    [--store sqlite:FILE | --store postgres:CONNINFO | --db FILE]\n"
+    "       mervo-server adduser NAME PASSWORD [--store ...] [--db FILE] [--data DIR]\n"
+    "       mervo-server migrate [--store ...] [--db FILE] [--data DIR]\n";
 
 std::string ServerOptions::DatabasePath() const {
-  return dbPath.empty() ? dataDir + "/users.sqlite" : dbPath;
+  return store.location.empty() ? dataDir + "/users.sqlite" : store.location;
+}
+
+std::string ServerOptions::StoreDescription() const {
+  return store.kind == StoreChoice::Kind::kSqlite ? DatabasePath() : "the PostgreSQL store";
 }
 
 std::string ServerOptions::ForumPath() const { return dataDir + "/forum.sqlite"; }
@@ -77,13 +89,13 @@ ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments) 
   for (size_t i = first; i < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
     if (i + 1 >= arguments.size()) return CommandLineError{name + " needs a value"};
-    if ((addUser || migrate) && name != "--db" && name != "--data")
-      return CommandLineError{command + " takes only --db and --data, not " + name};
+    if ((addUser || migrate) && name != "--store" && name != "--db" && name != "--data")
+      return CommandLineError{command + " takes only --store, --db and --data, not " + name};
     if (auto error = ApplyOption(name, arguments[i + 1], &run); !error.empty())
       return CommandLineError{error};
   }
-  if (addUser) return AddUserCommand{arguments[1], arguments[2], run.DatabasePath(), run.ForumPath()};
-  if (migrate) return MigrateCommand{run.DatabasePath(), run.ForumPath()};
+  if (addUser) return AddUserCommand{arguments[1], arguments[2], run};
+  if (migrate) return MigrateCommand{run};
   return run;
 }
 

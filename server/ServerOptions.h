@@ -8,6 +8,14 @@
 
 namespace mervo {
 
+// Where the store lives: `--store sqlite:PATH` (the default; `--db PATH` says the same) or
+// `--store postgres:CONNINFO`, for several servers sharing one community.
+struct StoreChoice {
+  enum class Kind { kSqlite, kPostgres };
+  Kind kind = Kind::kSqlite;
+  std::string location;  // the SQLite file (empty: "users.sqlite" in the data folder) or conninfo
+};
+
 // How mervo-server runs; the defaults suit a local run from the program directory.
 struct ServerOptions {
   std::string bindAddress = "127.0.0.1";
@@ -16,11 +24,15 @@ struct ServerOptions {
   uint16_t notifyPort = 8872;
   uint16_t httpPort = 8080;  // the community web site
   std::string dataDir = "mervo-data";
-  std::string dbPath;  // empty: "users.sqlite" in the data folder
+  StoreChoice store;
   // A logged-in user not heard from for this long is dropped and told so.
   std::chrono::seconds idleTimeout{90};
 
+  // The SQLite server database's file.
   std::string DatabasePath() const;
+  // The store as an operator may read it: the SQLite file, never a conninfo (it may hold a
+  // password).
+  std::string StoreDescription() const;
   // The forum's file, "forum.sqlite" in the data folder.
   std::string ForumPath() const;
 };
@@ -28,15 +40,13 @@ struct ServerOptions {
 struct AddUserCommand {
   std::string name;
   std::string password;
-  std::string dbPath;
-  std::string forumPath;
+  ServerOptions options;  // only the store and the data folder matter
 };
 
 // Brings the database to the newest schema and exits, so an operator can migrate before
 // starting the servers of a new version.
 struct MigrateCommand {
-  std::string dbPath;
-  std::string forumPath;
+  ServerOptions options;  // only the store and the data folder matter
 };
 
 // "--help" or "-h" anywhere: print the usage and exit successfully.
@@ -50,9 +60,10 @@ using ServerCommand =
     std::variant<ServerOptions, AddUserCommand, MigrateCommand, HelpCommand, CommandLineError>;
 
 // `mervo-server [--bind ADDR] [--tcp-port N] [--udp-port N] [--notify-port N] [--http-port N]
-//  [--data DIR] [--db FILE] [--idle-timeout SECONDS]` or
-// `mervo-server adduser NAME PASSWORD [--db FILE] [--data DIR]` or
-// `mervo-server migrate [--db FILE] [--data DIR]`; arguments without the program name.
+//  [--data DIR] [--store sqlite:FILE|postgres:CONNINFO] [--db FILE] [--idle-timeout SECONDS]`
+// or `mervo-server adduser NAME PASSWORD [--store ...] [--db FILE] [--data DIR]` or
+// `mervo-server migrate [--store ...] [--db FILE] [--data DIR]`; arguments without the program
+// name.
 ServerCommand ParseServerCommandLine(const std::vector<std::string>& arguments);
 
 extern const char kServerUsage[];

@@ -58,16 +58,18 @@ sqlite3* OpenForum(const std::string& path, std::string* error) {
 
 }  // namespace
 
+SqliteStore::SqliteStore(std::string databasePath, std::string forumPath)
+    : databasePath_(std::move(databasePath)), forumPath_(std::move(forumPath)) {}
+
 SqliteStore::~SqliteStore() {
   sqlite3_close(db_);
   sqlite3_close(forum_);
 }
 
-bool SqliteStore::Open(const std::string& databasePath, const std::string& forumPath,
-                       std::string* error) {
+bool SqliteStore::Open(std::string* error) {
   std::lock_guard lock(mutex_);
-  db_ = OpenServerDatabase(databasePath, error);
-  if (db_) forum_ = OpenForum(forumPath, error);
+  db_ = OpenServerDatabase(databasePath_, error);
+  if (db_) forum_ = OpenForum(forumPath_, error);
   return db_ && forum_;
 }
 

@@ -15,13 +15,13 @@ namespace mervo {
 // under one lock.
 class SqliteStore : public Store {
  public:
-  SqliteStore() = default;
+  SqliteStore(std::string databasePath, std::string forumPath);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  // Opens (or creates) both files, migrating the server database; the message says why not.
-  bool Open(const std::string& databasePath, const std::string& forumPath, std::string* error);
+  // Opens (or creates) both files, migrating the server database.
+  bool Open(std::string* error) override;
 
   bool PutUser(std::string_view name, const UserRecord& record, bool replace,
                std::string* error) override;
@@ -48,6 +48,8 @@ class SqliteStore : public Store {
                                             const std::function<void(sqlite3_stmt*)>& bind);
   std::vector<Post> QueryPosts(const char* sql, int64_t id, bool withTitle);
 
+  const std::string databasePath_;
+  const std::string forumPath_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3* forum_ = nullptr;

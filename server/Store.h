@@ -10,8 +10,9 @@
 namespace mervo {
 
 // What the server keeps beyond one request: users, finished uploads and the forum. The server
-// talks to its data only through this interface, so where the data lives (one SQLite file today)
-// is chosen when the server starts. Every method may be called from any thread.
+// talks to its data only through this interface, so where the data lives (SQLite files beside
+// the server, or a PostgreSQL database shared by several servers) is chosen when the server
+// starts (`--store`, see MakeStore). Every method may be called from any thread.
 class Store {
  public:
   // A password as kept: a salted slow hash of the digest the client sends, never the digest.
@@ -38,6 +39,10 @@ class Store {
   };
 
   virtual ~Store() = default;
+
+  // Connects and brings the schema to the newest version; the message says why not. Nothing
+  // else may be called before it succeeds.
+  virtual bool Open(std::string* error) = 0;
 
   // Stores the user's password; with `replace` false an existing name is refused with the
   // message "the name is taken".

@@ -1,7 +1,6 @@
 #include "server/CommunityServer.h"
+#include "server/MakeStore.h"
 #include "server/ServerOptions.h"
-#include "server/SqliteSchema.h"
-#include "server/SqliteStore.h"
 #include "server/UserStore.h"
 
 #include <chrono>
@@ -17,38 +16,38 @@ namespace {
 // the longest, 15 s).
 constexpr std::chrono::seconds kDrainTime{20};
 
-void MakeFolderOf(const std::string& path) {
-  std::error_code ignored;
-  const auto folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+// The store the options choose, opened (its folders made first); nullptr after saying why not.
+std::unique_ptr<mervo::Store> OpenStore(const mervo::ServerOptions& options) {
+  if (options.store.kind == mervo::StoreChoice::Kind::kSqlite) {
+    std::error_code ignored;
+    for (const auto& file : {options.DatabasePath(), options.ForumPath()}) {
+      const auto folder = std::filesystem::path(file).parent_path();
+      if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    }
+  }
+  auto store = mervo::MakeStore(options);
+  std::string error;
+  if (store->Open(&error)) return store;
+  std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
+  return nullptr;
 }
 
 int AddUser(const mervo::AddUserCommand& command) {
-  MakeFolderOf(command.dbPath);
-  MakeFolderOf(command.forumPath);
-  mervo::SqliteStore store;
-  mervo::UserStore users(store);
+  const auto store = OpenStore(command.options);
+  if (!store) return 1;
   std::string error;
-  if (!store.Open(command.dbPath, command.forumPath, &error) ||
-      !users.SetUser(command.name, command.password, &error)) {
+  if (!mervo::UserStore(*store).SetUser(command.name, command.password, &error)) {
     std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
     return 1;
   }
-  std::printf("user %s stored in %s\n", command.name.c_str(), command.dbPath.c_str());
+  std::printf("user %s stored in %s\n", command.name.c_str(),
+              command.options.StoreDescription().c_str());
   return 0;
 }
 
 int Migrate(const mervo::MigrateCommand& command) {
-  MakeFolderOf(command.dbPath);
-  MakeFolderOf(command.forumPath);
-  mervo::SqliteStore store;
-  std::string error;
-  if (!store.Open(command.dbPath, command.forumPath, &error)) {
-    std::fprintf(stderr, "mervo-server: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("%s is at schema version %d\n", command.dbPath.c_str(),
-              mervo::NewestSchemaVersion());
+  if (!OpenStore(command.options)) return 1;
+  std::printf("%s is at the newest schema version\n", command.options.StoreDescription().c_str());
   return 0;
 }
 

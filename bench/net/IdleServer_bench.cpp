@@ -115,10 +115,10 @@ BENCHMARK(BM_BlocksWithIdlePeers)->Arg(0)->Arg(500)->UseRealTime()->Unit(benchma
 // not: the two should take the same time, so timing tells no names.
 void BM_VerifyFailedLogin(benchmark::State& state) {
   test::TempDir temp("users");
-  SqliteStore store;
+  SqliteStore store(temp.File("users.sqlite"), temp.File("forum.sqlite"));
   UserStore users(store);
   std::string error;
-  store.Open(temp.File("users.sqlite"), temp.File("forum.sqlite"), &error);
+  store.Open(&error);
   users.SetUser("bob", "secret", &error);
   const std::string name = state.range(0) ? "bob" : "nobody";
   const std::string digest = PasswordDigest("wrong");

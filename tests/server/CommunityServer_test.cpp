@@ -4,6 +4,7 @@
 #include "net/PasswordDigest.h"
 #include "net/SocketIo.h"
 #include "core/UniqueFd.h"
+#include "support/PostgresServer.h"
 
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -60,11 +61,13 @@ class CommunityServerTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // A login, an upload block by block, its notice and its address.
+  void LoginUploadNoticeAndAddress(test::LoopbackServer& server);
+
   CSvrDatagram endpoint_;
 };
 
-TEST_F(CommunityServerTest, LoginUploadNoticeAndAddress) {
-  test::LoopbackServer server(endpoint_.LocalPort());
+void CommunityServerTest::LoginUploadNoticeAndAddress(test::LoopbackServer& server) {
   ASSERT_TRUE(server.Started());
   EXPECT_FALSE(Request(server, "").Login("bob", "wrong", "127.0.0.1"));
   auto login = Request(server, "");
@@ -88,6 +91,18 @@ TEST_F(CommunityServerTest, LoginUploadNoticeAndAddress) {
   auto query = Request(server);
   ASSERT_TRUE(query.QueryUploadUrl());
   EXPECT_EQ(test::ReadFile(server.Server().Uploads().PathOfUrl(query.ReplyText())), file);
+}
+
+TEST_F(CommunityServerTest, LoginUploadNoticeAndAddress) {
+  test::LoopbackServer server(endpoint_.LocalPort());
+  LoginUploadNoticeAndAddress(server);
+}
+
+TEST_F(CommunityServerTest, LoginUploadNoticeAndAddressOverPostgres) {
+  MERVO_REQUIRE_POSTGRES(test::SharedPostgres());
+  test::LoopbackServer server(endpoint_.LocalPort(), std::chrono::seconds(90),
+                              {StoreChoice::Kind::kPostgres, test::SharedPostgres().NewDatabase()});
+  LoginUploadNoticeAndAddress(server);
 }
 
 TEST_F(CommunityServerTest, CancelStopsAnUpload) {

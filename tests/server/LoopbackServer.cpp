@@ -7,8 +7,9 @@
 namespace mervo::test {
 
 ServerOptions LoopbackServer::Options(const TempDir& temp, uint16_t notifyPort,
-                                      std::chrono::seconds idleTimeout) {
+                                      std::chrono::seconds idleTimeout, StoreChoice store) {
   ServerOptions options;
+  options.store = std::move(store);
   options.tcpPort = 0;
   options.udpPort = 0;
   options.httpPort = 0;
@@ -18,8 +19,9 @@ ServerOptions LoopbackServer::Options(const TempDir& temp, uint16_t notifyPort,
   return options;
 }
 
-LoopbackServer::LoopbackServer(uint16_t notifyPort, std::chrono::seconds idleTimeout)
-    : server_(Options(temp_, notifyPort, idleTimeout)) {
+LoopbackServer::LoopbackServer(uint16_t notifyPort, std::chrono::seconds idleTimeout,
+                               StoreChoice store)
+    : server_(Options(temp_, notifyPort, idleTimeout, std::move(store))) {
   std::string error;
   started_ = server_.Start(&error);
   EXPECT_TRUE(started_) << error;

@@ -13,11 +13,13 @@
 namespace mervo::test {
 
 // A mervo-server on loopback ports of the system's choosing, with its data in a private folder
-// and one user, "bob" with password "secret", already added.
+// and one user, "bob" with password "secret", already added; its store is SQLite in that
+// folder unless `store` names another.
 class LoopbackServer {
  public:
   explicit LoopbackServer(uint16_t notifyPort,
-                          std::chrono::seconds idleTimeout = std::chrono::seconds(90));
+                          std::chrono::seconds idleTimeout = std::chrono::seconds(90),
+                          StoreChoice store = {});
 
   bool Started() const { return started_; }
   uint16_t Port() { return server_.TcpPort(); }
@@ -27,7 +29,7 @@ class LoopbackServer {
 
  private:
   static ServerOptions Options(const TempDir& temp, uint16_t notifyPort,
-                               std::chrono::seconds idleTimeout);
+                               std::chrono::seconds idleTimeout, StoreChoice store);
 
   TempDir temp_{"mervo-server"};
   CommunityServer server_;

@@ -27,7 +27,7 @@ class RequestHandlerTest : public ::testing::Test {
  protected:
   RequestHandlerTest() {
     std::string error;
-    EXPECT_TRUE(store_.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+    EXPECT_TRUE(store_.Open(&error))
         << error;
     EXPECT_TRUE(uploads_.Prepare(&error)) << error;
     EXPECT_TRUE(users_.SetUser("bob", "secret", &error)) << error;
@@ -84,7 +84,7 @@ class RequestHandlerTest : public ::testing::Test {
   }
 
   test::TempDir temp_{"mervo-server"};
-  SqliteStore store_;
+  SqliteStore store_{temp_.File("users.sqlite"), temp_.File("forum.sqlite")};
   UserStore users_{store_};
   UploadStore uploads_{temp_.File("data"), store_};
   SessionTable sessions_;

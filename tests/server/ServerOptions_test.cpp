@@ -26,9 +26,40 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
       std::get<AddUserCommand>(ParseServerCommandLine({"adduser", "张三", "pw", "--db", "u.db"}));
   EXPECT_EQ(addUser.name, "张三");
   EXPECT_EQ(addUser.password, "pw");
-  EXPECT_EQ(addUser.dbPath, "u.db");
-  EXPECT_EQ(std::get<MigrateCommand>(ParseServerCommandLine({"migrate", "--data", "/srv/d"})).dbPath,
+  EXPECT_EQ(addUser.options.DatabasePath(), "u.db");
+  EXPECT_EQ(std::get<MigrateCommand>(ParseServerCommandLine({"migrate", "--data", "/srv/d"}))
+                .options.DatabasePath(),
             "/srv/d/users.sqlite");
+}
+
+// The store is named by kind and place; a conninfo, which may hold a password, is kept whole
+// for the connection but never described.
+TEST(ServerOptions, StoreChoices) {
+  struct Case {
+    std::vector<std::string> arguments;
+    StoreChoice::Kind kind;
+    std::string location;
+    std::string description;
+  };
+  const Case cases[] = {
+      {{"--store", "sqlite:/srv/u.db"}, StoreChoice::Kind::kSqlite, "/srv/u.db", "/srv/u.db"},
+      {{"--store", "sqlite:"}, StoreChoice::Kind::kSqlite, "", "mervo-data/users.sqlite"},
+      {{"--store", "postgres:host=db user=m password=s3cret"}, StoreChoice::Kind::kPostgres,
+       "host=db user=m password=s3cret", "the PostgreSQL store"},
+      {{"--store", "postgres:host=db", "--db", "x.db"}, StoreChoice::Kind::kSqlite, "x.db",
+       "x.db"},
+      {{"migrate", "--store", "postgres:postgresql://m:s3cret@db/c"},
+       StoreChoice::Kind::kPostgres, "postgresql://m:s3cret@db/c", "the PostgreSQL store"},
+  };
+  for (const Case& c : cases) {
+    const auto command = ParseServerCommandLine(c.arguments);
+    const auto* options = std::get_if<ServerOptions>(&command);
+    if (const auto* migrate = std::get_if<MigrateCommand>(&command)) options = &migrate->options;
+    ASSERT_NE(options, nullptr) << c.arguments[1];
+    EXPECT_EQ(options->store.kind, c.kind) << c.arguments[1];
+    EXPECT_EQ(options->store.location, c.location);
+    EXPECT_EQ(options->StoreDescription(), c.description);
+  }
 }
 
 TEST(ServerOptions, MistakesAreReported) {
@@ -36,7 +67,8 @@ TEST(ServerOptions, MistakesAreReported) {
       {"--tcp-port", "65536"}, {"--udp-port", "x"},  {"--bind", "localhost"},
       {"--data"},              {"--verbose", "1"},   {"--idle-timeout", "0"},
       {"adduser", "bob"},      {"adduser", "", "pw"}, {"adduser", "bob", "pw", "--tcp-port", "1"},
-      {"migrate", "--http-port", "1"}, {"migrate", "--db"},
+      {"migrate", "--http-port", "1"}, {"migrate", "--db"}, {"--store", "mysql:x"},
+      {"--store", "/srv/u.db"},
   };
   for (const auto& arguments : bad)
     EXPECT_TRUE(std::holds_alternative<CommandLineError>(ParseServerCommandLine(arguments)))

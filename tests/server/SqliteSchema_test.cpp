@@ -25,16 +25,16 @@ TEST(SqliteSchema, AnUnversionedDatabaseKeepsItsUsers) {
   const std::string path = temp.File("users.sqlite");
   {
     std::string error;
-    SqliteStore store;
+    SqliteStore store(path, temp.File("forum.sqlite"));
     UserStore users(store);
-    ASSERT_TRUE(store.Open(path, temp.File("forum.sqlite"), &error)) << error;
+    ASSERT_TRUE(store.Open(&error)) << error;
     ASSERT_TRUE(users.SetUser("bob", "secret", &error)) << error;
   }
   Exec(path, "DROP TABLE finished_uploads; PRAGMA user_version = 0");
 
   std::string error;
-  SqliteStore store;
-  ASSERT_TRUE(store.Open(path, temp.File("forum.sqlite"), &error)) << error;
+  SqliteStore store(path, temp.File("forum.sqlite"));
+  ASSERT_TRUE(store.Open(&error)) << error;
   EXPECT_TRUE(store.AddFinished({"bob", "Music", "Music/1.mp3", {}, {}}));
   EXPECT_TRUE(UserStore(store).Verify("bob", PasswordDigest("secret")));
 }

@@ -63,7 +63,7 @@ class WebSiteTest : public ::testing::Test {
  protected:
   WebSiteTest() {
     std::string error;
-    EXPECT_TRUE(store_.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
+    EXPECT_TRUE(store_.Open(&error))
         << error;
     EXPECT_TRUE(uploads_.Prepare(&error)) << error;
   }
@@ -87,7 +87,7 @@ class WebSiteTest : public ::testing::Test {
   }
 
   test::TempDir temp_{"mervo-site"};
-  SqliteStore store_;
+  SqliteStore store_{temp_.File("users.sqlite"), temp_.File("forum.sqlite")};
   UserStore users_{store_};
   UploadStore uploads_{temp_.File("data"), store_};
   WebSite site_{users_, uploads_, store_};
@@ -199,9 +199,8 @@ TEST_F(WebSiteTest, UploadsOutliveARestart) {
   browser.Get("/site/club2/clientVideoUpload.Aspx?fileurl=" + UrlEncode(video) +
               "&spic=" + UrlEncode(cover));
 
-  SqliteStore reopened;
-  ASSERT_TRUE(reopened.Open(temp_.File("users.sqlite"), temp_.File("forum.sqlite"), &error))
-      << error;
+  SqliteStore reopened(temp_.File("users.sqlite"), temp_.File("forum.sqlite"));
+  ASSERT_TRUE(reopened.Open(&error)) << error;
   UploadStore restarted(temp_.File("data"), reopened);
   ASSERT_TRUE(restarted.Prepare(&error)) << error;
   EXPECT_EQ(restarted.LastUrl("bob"), video);
