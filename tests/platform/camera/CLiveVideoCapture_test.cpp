@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -258,6 +259,28 @@ TEST_F(LiveVideoCaptureTest, FailedRecordingStopsKeepsItsFileAndIsToldOnce) {
     ASSERT_TRUE(duration);
     EXPECT_NEAR(*duration, 1.5, 0.6);
   }
+}
+
+TEST_F(LiveVideoCaptureTest, FullDiskStopsTheRecordingWithoutWaitingForItsEnd) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  test::ScriptedPrompts prompts;
+  EventKeeper owner;
+  VirtualCameraSystem cameras;
+  CLiveVideoCapture capture(cameras, prompts, &owner);
+  capture.Init(&view_);
+  capture.SetOutputPath("/dev/full");
+  ASSERT_EQ(capture.StartRecording(), 1);
+  const auto events = owner.WaitForEvent(10s);
+  ASSERT_EQ(events.size(), 1u);
+  // The writer failed, not the camera.
+  EXPECT_EQ(events[0].event.kind, CameraEventKind::kErrorAbort);
+  const auto started = std::chrono::steady_clock::now();
+  capture.HandleEvent(events[0]);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, CLiveVideoCapture::kFinishTimeout / 2);
+  EXPECT_EQ(capture.recording(), 0);
+  EXPECT_FALSE(capture.LastRecordingWhole());
+  EXPECT_EQ(prompts.Messages(),
+            std::vector<std::string>{"ERROR during capture, error code=80004005"});
 }
 
 TEST_F(LiveVideoCaptureTest, EventOfAnEarlierRecordingLeavesTheNextOneRunning) {
