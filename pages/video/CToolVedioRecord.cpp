@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QSlider>
 
 #include <filesystem>
@@ -105,7 +106,8 @@ void CToolVedioRecord::showEvent(QShowEvent* event) {
 }
 
 void CToolVedioRecord::OpenCapture() {
-  capture_ = std::make_unique<CLiveVideoCapture>(devices_.Cameras(), prompts_);
+  capture_ = std::make_unique<CLiveVideoCapture>(devices_.Cameras(), prompts_,
+                                                 static_cast<LiveCaptureOwner*>(this));
   capture_->SetSettingsDialog([this](CameraStream& stream) { ShowCameraSettings(this, stream); });
   capture_->Init(view_);
   for (const std::string& name : capture_->VideoNames())
@@ -250,6 +252,20 @@ void CToolVedioRecord::OnStop() {
     previewing_ = capture_->previewing();
   }
   if (linked_ && playlist_) playlist_->OnStop();
+}
+
+void CToolVedioRecord::CaptureNotify(const LiveCaptureEvent& event) {
+  QMetaObject::invokeMethod(this, [this, event] { OnCaptureEvent(event); },
+                            Qt::QueuedConnection);
+}
+
+void CToolVedioRecord::OnCaptureEvent(const LiveCaptureEvent& event) {
+  if (!capture_ || !capture_->recording()) return;
+  capture_->HandleEvent(event);
+  // Still recording: the event was an earlier recording's.
+  if (capture_->recording()) return;
+  recording_ = 0;
+  OnStop();
 }
 
 void CToolVedioRecord::OnPreview() {

@@ -3,6 +3,7 @@
 #include "mixer/CMixerMute.h"
 #include "mixer/CMixerVolume.h"
 #include "pages/WorkingPage.h"
+#include "platform/camera/CLiveVideoCapture.h"
 #include "skin/CSkinnedWindow.h"
 
 #include <memory>
@@ -16,7 +17,6 @@ class QSlider;
 
 namespace mervo {
 
-class CLiveVideoCapture;
 class CVideoView;
 class DeviceSystems;
 class PlaylistPage;
@@ -28,8 +28,11 @@ struct PageContext;
 // "\VIDEO\RECORD.WMV" under the program directory (the playlist's video starting with it while
 // "连动" is ticked), sets the microphone's monitor and the sound card's recording line, and saves
 // copies of the recording, which join the video playlist. Its work is a preview or a recording.
-// The cameras are looked for when the page is first shown, not when the program starts.
-class CToolVedioRecord final : public CSkinnedWindow, public WorkingPage {
+// The cameras are looked for when the page is first shown, not when the program starts. A
+// recording whose stream fails ends as if Stop was pressed, after the failure is told.
+class CToolVedioRecord final : public CSkinnedWindow,
+                               public WorkingPage,
+                               private LiveCaptureOwner {
   Q_OBJECT
 
  public:
@@ -84,6 +87,9 @@ class CToolVedioRecord final : public CSkinnedWindow, public WorkingPage {
   void FillLines();
   void Enable(int id, bool on);
   void ShowState();
+  // From a stream's thread; the event is handled on the window thread.
+  void CaptureNotify(const LiveCaptureEvent& event) override;
+  void OnCaptureEvent(const LiveCaptureEvent& event);
 
   const SkinTable& skin_;
   Prompts& prompts_;

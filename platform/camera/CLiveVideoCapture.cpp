@@ -8,17 +8,15 @@
 namespace mervo {
 namespace {
 
-// The result code a failed step reports; the streams give no finer codes.
-constexpr unsigned kFailed = 0x80004005;
-
 constexpr char kDefaultOutput[] = "\\video\\Record.wmv";
 constexpr char kRenderFailed[] =
     "Couldn't render capture stream.  The device may already be in use.\r\n\r\nhr=0x%x";
 
 }  // namespace
 
-CLiveVideoCapture::CLiveVideoCapture(CameraSystem& cameras, Prompts& prompts)
-    : cameras_(cameras), prompts_(prompts) {}
+CLiveVideoCapture::CLiveVideoCapture(CameraSystem& cameras, Prompts& prompts,
+                                     LiveCaptureOwner* owner)
+    : cameras_(cameras), prompts_(prompts), eventOwner_(owner) {}
 
 CLiveVideoCapture::~CLiveVideoCapture() {
   // The recording is finished, not dropped: its file stays readable.
@@ -28,7 +26,7 @@ CLiveVideoCapture::~CLiveVideoCapture() {
 
 void CLiveVideoCapture::Fail(const char* format) {
   char text[1024];
-  std::snprintf(text, sizeof text, format, kFailed);
+  std::snprintf(text, sizeof text, format, kFailedCode);
   prompts_.ShowMessage(text, PromptIcon::kError);
 }
 
@@ -152,6 +150,11 @@ int CLiveVideoCapture::StartRecording() {
     return 0;
   }
   record_->SetView(owner_, std::chrono::milliseconds(0));
+  const uint64_t number = ++recordingNumber_;
+  if (eventOwner_)
+    record_->SetEventHandler([owner = eventOwner_, number](const CameraEvent& event) {
+      owner->CaptureNotify({event, number});
+    });
   recording_ = 1;
   return 1;
 }
@@ -171,6 +174,18 @@ void CLiveVideoCapture::StopRecording() {
   if (previewUsed_) preview_.reset();
   ReleaseRecording();
   recording_ = 0;
+}
+
+void CLiveVideoCapture::HandleEvent(const LiveCaptureEvent& event) {
+  if (!recording_ || event.recording != recordingNumber_) return;
+  StopRecording();
+  if (event.event.kind == CameraEventKind::kDeviceLost) {
+    prompts_.ShowMessage(kDeviceLostMessage, PromptIcon::kError);
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, kErrorAbortMessage, kFailedCode);
+  prompts_.ShowMessage(text, PromptIcon::kError);
 }
 
 void CLiveVideoCapture::ShowDeviceSettings() {

@@ -12,10 +12,28 @@ namespace mervo {
 class Prompts;
 class VideoFrameSink;
 
+// A recording stream's failure, with the recording it belongs to.
+struct LiveCaptureEvent {
+  CameraEvent event;
+  uint64_t recording = 0;
+};
+
+// What the capture calls on the page that owns it when its recording stream fails, on that
+// stream's own thread: the owner brings the event to its window thread and hands it back to
+// `HandleEvent` there.
+class LiveCaptureOwner {
+ public:
+  virtual void CaptureNotify(const LiveCaptureEvent& event) = 0;
+
+ protected:
+  ~LiveCaptureOwner() = default;
+};
+
 // Turns a camera and a sound input into a WMV file, and shows the live picture in the owner's
 // view. A preview stream (picture only) and a recording stream (file plus its own picture)
 // never run at the same time: starting a recording ends the preview, starting a preview ends
-// the recording. Failures are told through the prompts, once each; results stay plain.
+// the recording. Failures are told through the prompts, once each; results stay plain. A
+// recording whose stream fails is stopped, keeping what was written, and the failure told.
 class CLiveVideoCapture {
  public:
   // Messages the graph notifications are named by (kept for the owner's message numbers).
@@ -23,11 +41,17 @@ class CLiveVideoCapture {
   static constexpr int kRecordNotify = 1226;
   // How long finishing a recording may take before the stream is torn down anyway.
   static constexpr std::chrono::seconds kFinishTimeout{10};
+  // The code a failed recording is told with; the streams give no finer codes.
+  static constexpr unsigned kFailedCode = 0x80004005;
+  static constexpr char kErrorAbortMessage[] = "ERROR during capture, error code=%08x";
+  static constexpr char kDeviceLostMessage[] =
+      "Stopping Capture (Device Lost). Select New Capture Device";
 
   // Opens the settings of a running stream's source as a dialog; the page supplies it.
   using SettingsDialog = std::function<void(CameraStream& stream)>;
 
-  CLiveVideoCapture(CameraSystem& cameras, Prompts& prompts);
+  // `owner` hears of recording failures; without one they end the recording only at its stop.
+  CLiveVideoCapture(CameraSystem& cameras, Prompts& prompts, LiveCaptureOwner* owner = nullptr);
   ~CLiveVideoCapture();
   CLiveVideoCapture(const CLiveVideoCapture&) = delete;
   CLiveVideoCapture& operator=(const CLiveVideoCapture&) = delete;
@@ -45,6 +69,9 @@ class CLiveVideoCapture {
   int StartRecording();
   void StopRecording();
   void ShowDeviceSettings();
+  // On the window thread: stops the recording the event belongs to and tells why. An event of
+  // a recording already stopped is dropped.
+  void HandleEvent(const LiveCaptureEvent& event);
   void SetSettingsDialog(SettingsDialog dialog) { settingsDialog_ = std::move(dialog); }
 
   int previewing() const { return previewing_; }
@@ -66,7 +93,9 @@ class CLiveVideoCapture {
 
   CameraSystem& cameras_;
   Prompts& prompts_;
+  LiveCaptureOwner* eventOwner_;
   VideoFrameSink* owner_ = nullptr;
+  uint64_t recordingNumber_ = 0;
   std::string outputPath_;
   int previewUsed_ = 0;
   int previewing_ = 0;

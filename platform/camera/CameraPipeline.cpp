@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace mervo {
 namespace {
@@ -30,6 +31,20 @@ bool InitGstreamer() {
     return started;
   }();
   return ok;
+}
+
+// Whether `error`, posted by the video source, says the device is gone: unplugged, or no
+// longer to be opened or read.
+bool IsDeviceLoss(const GError* error) {
+  return error && error->domain == GST_RESOURCE_ERROR &&
+         (error->code == GST_RESOURCE_ERROR_NOT_FOUND ||
+          error->code == GST_RESOURCE_ERROR_OPEN_READ || error->code == GST_RESOURCE_ERROR_READ);
+}
+
+// Whether `object` is `element` or inside it (a source may be a bin of several elements).
+bool IsWithin(GstObject* object, GstElement* element) {
+  return element && object &&
+         (object == GST_OBJECT(element) || gst_object_has_as_ancestor(object, GST_OBJECT(element)));
 }
 
 bool HasElement(const char* name) {
@@ -127,10 +142,12 @@ class CameraPipeline final : public CameraStream {
              std::string* error) {
     GstBin* bin = GST_BIN(pipeline_);
     gst_bin_add(bin, video);
+    video_ = video;
     // Sound is recorded only with a file; the pipeline owns the source either way.
     if (audio && recording_) gst_bin_add(bin, audio);
     else if (audio) gst_object_unref(gst_object_ref_sink(audio));
     if (!recording_) audio = nullptr;
+    audio_ = audio;
     FindControls(video);
     GstElement* scaled = Chain(bin, video,
                                {"videoconvert", "videoscale", "videorate", "capsfilter", "tee"});
@@ -223,6 +240,15 @@ class CameraPipeline final : public CameraStream {
       std::unique_lock lock(busMutex_);
       finishedWhole_ = busChanged_.wait_for(lock, wait, [&] { return ended_ || failed_; }) &&
                        !failed_;
+    } else if (recording_ && failedAtSource_) {
+      // A failed source sends nothing more, and the end of stream sent to a pipeline travels
+      // through its sources; it is handed to what follows each source instead, so the encoders
+      // and the muxer, which still work, write the file out.
+      for (GstElement* source : {video_, audio_}) EndAfter(source);
+      std::unique_lock lock(busMutex_);
+      finishedWhole_ = busChanged_.wait_for(lock, wait, [&] { return ended_; });
+    } else if (recording_) {
+      finishedWhole_ = false;
     }
     // Going to NULL joins the streaming threads, so no callback outlives the stream.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
@@ -241,6 +267,16 @@ class CameraPipeline final : public CameraStream {
 
   uint64_t FramesRecorded() const override {
     return framesRecorded_.load(std::memory_order_relaxed);
+  }
+
+  void SetEventHandler(CameraEventHandler handler) override {
+    std::optional<CameraEvent> missed;
+    {
+      std::lock_guard lock(busMutex_);
+      handler_ = handler;
+      missed = event_;
+    }
+    if (missed && handler) handler(*missed);
   }
 
  private:
@@ -382,21 +418,48 @@ class CameraPipeline final : public CameraStream {
     return GST_FLOW_OK;
   }
 
+  // Sends end of stream into the element that follows `source`.
+  static void EndAfter(GstElement* source) {
+    if (!source) return;
+    GstPad* out = gst_element_get_static_pad(source, "src");
+    if (!out) return;
+    if (GstPad* next = gst_pad_get_peer(out)) {
+      gst_pad_send_event(next, gst_event_new_eos());
+      gst_object_unref(next);
+    }
+    gst_object_unref(out);
+  }
+
   static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<CameraPipeline*>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ||
         GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-      std::lock_guard lock(self->busMutex_);
-      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-        self->ended_ = true;
-      } else {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        if (self->errorText_.empty() && error) self->errorText_ = error->message;
-        if (error) g_error_free(error);
-        self->failed_ = true;
+      CameraEventHandler handler;
+      std::optional<CameraEvent> event;
+      {
+        std::lock_guard lock(self->busMutex_);
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+          self->ended_ = true;
+        } else if (!self->failed_) {
+          // Only the first failure counts; the ones it sets off downstream say nothing new.
+          GError* error = nullptr;
+          gst_message_parse_error(message, &error, nullptr);
+          GstObject* from = GST_MESSAGE_SRC(message);
+          const bool fromVideo = IsWithin(from, self->video_);
+          self->failedAtSource_ = fromVideo || IsWithin(from, self->audio_);
+          const CameraEventKind kind = fromVideo && IsDeviceLoss(error)
+                                           ? CameraEventKind::kDeviceLost
+                                           : CameraEventKind::kErrorAbort;
+          self->event_ = CameraEvent{kind, error ? error->message : "unknown error"};
+          self->errorText_ = self->event_->text;
+          if (error) g_error_free(error);
+          self->failed_ = true;
+          event = self->event_;
+          handler = self->handler_;
+        }
+        self->busChanged_.notify_all();
       }
-      self->busChanged_.notify_all();
+      if (event && handler) handler(*event);
     }
     // Nobody pops the bus; dropping keeps its queue from growing while the camera runs.
     return GST_BUS_DROP;
@@ -428,7 +491,12 @@ class CameraPipeline final : public CameraStream {
   std::condition_variable busChanged_;
   bool ended_ = false;
   std::atomic<bool> failed_{false};
+  std::atomic<bool> failedAtSource_{false};  // set before failed_
   std::string errorText_;
+  std::optional<CameraEvent> event_;
+  CameraEventHandler handler_;
+  GstElement* video_ = nullptr;  // the sources, held by the pipeline
+  GstElement* audio_ = nullptr;
 };
 
 }  // namespace

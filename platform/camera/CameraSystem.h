@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ struct CameraRequest {
   bool grey = false;  // the source delivers grey pictures (8 bits per pixel)
 };
 
+// How a running stream failed. `kDeviceLost`: its video source went away (unplugged, or it
+// can no longer be opened or read); `kErrorAbort`: anything else stopped the stream.
+enum class CameraEventKind { kErrorAbort, kDeviceLost };
+
+struct CameraEvent {
+  CameraEventKind kind = CameraEventKind::kErrorAbort;
+  std::string text;  // the backend's own words, for logs and tests
+};
+
+// Called on one of the stream's own threads, at most once per stream (its first failure).
+using CameraEventHandler = std::function<void(const CameraEvent&)>;
+
 // A running camera stream. Pictures reach the view (when one is set) on the stream's own
 // thread, at most one per interval.
 class CameraStream {
@@ -62,12 +75,16 @@ class CameraStream {
   virtual std::vector<CameraControl> Controls() = 0;
   virtual bool SetControl(const std::string& name, int value) = 0;
   // Ends the stream. A recording gets its end of stream first and is waited for up to `wait`,
-  // so its file is complete; false when the file could not be finished in that time.
+  // so its file is complete; false when the file could not be finished in that time. After a
+  // source failed, the end follows what that source delivered, so the file holds what came
+  // before the failure; after the writing failed, nothing is waited for.
   virtual bool Finish(std::chrono::milliseconds wait) = 0;
   // How long the stream has run, until it was finished: a recording's length.
   virtual std::chrono::nanoseconds Length() = 0;
   // Pictures handed to the video encoder so far.
   virtual uint64_t FramesRecorded() const = 0;
+  // Who hears of the stream's failure; a failure before this was set is told at once.
+  virtual void SetEventHandler(CameraEventHandler handler) = 0;
 };
 
 // The camera layer of one program: the video and sound sources of the backend chosen at start,

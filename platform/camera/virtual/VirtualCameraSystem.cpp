@@ -5,6 +5,8 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 namespace mervo {
 namespace {
@@ -16,9 +18,70 @@ GstElement* MakeBin(const std::string& description) {
   return bin;
 }
 
+// Makes a recording's camera fail as the setup asks, on its streaming thread.
+class FaultProbe {
+ public:
+  FaultProbe(VirtualCameraFault fault, std::chrono::milliseconds after)
+      : fault_(fault), after_(after) {}
+
+  static void Attach(GstElement* source, VirtualCameraFault fault,
+                     std::chrono::milliseconds after) {
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad) return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &FaultProbe::OnBuffer,
+                      new FaultProbe(fault, after),
+                      [](gpointer probe) { delete static_cast<FaultProbe*>(probe); });
+    gst_object_unref(pad);
+  }
+
+ private:
+  static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    auto* self = static_cast<FaultProbe*>(data);
+    if (self->failed_) return GST_PAD_PROBE_DROP;
+    const auto now = std::chrono::steady_clock::now();
+    if (!self->first_) self->first_ = now;
+    if (now - *self->first_ < self->after_) return GST_PAD_PROBE_OK;
+    self->failed_ = true;
+    GstElement* source = gst_pad_get_parent_element(pad);
+    if (self->fault_ == VirtualCameraFault::kDeviceLost)
+      GST_ELEMENT_ERROR(source, RESOURCE, READ, ("The virtual camera was unplugged."), (nullptr));
+    else
+      GST_ELEMENT_ERROR(source, STREAM, FAILED, ("The virtual camera failed."), (nullptr));
+    gst_object_unref(source);
+    return GST_PAD_PROBE_DROP;
+  }
+
+  const VirtualCameraFault fault_;
+  const std::chrono::milliseconds after_;
+  std::optional<std::chrono::steady_clock::time_point> first_;
+  bool failed_ = false;
+};
+
 int Capped(int count) { return std::clamp(count, 0, int(CameraSystem::kMaxSources)); }
 
 }  // namespace
+
+bool ParseVirtualCameraFault(const std::string& text, VirtualCameraSetup* setup) {
+  if (text.empty()) return true;
+  const size_t colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  VirtualCameraFault fault;
+  if (kind == "lost") fault = VirtualCameraFault::kDeviceLost;
+  else if (kind == "error") fault = VirtualCameraFault::kError;
+  else return false;
+  std::chrono::milliseconds after = setup->faultAfter;
+  if (colon != std::string::npos) {
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    long long ms = 0;
+    const auto [end, result] = std::from_chars(first, last, ms);
+    if (result != std::errc() || end != last || first == last || ms < 0) return false;
+    after = std::chrono::milliseconds(ms);
+  }
+  setup->fault = fault;
+  setup->faultAfter = after;
+  return true;
+}
 
 VirtualCameraSystem::VirtualCameraSystem(VirtualCameraSetup setup) : setup_(setup) {}
 
@@ -58,7 +121,10 @@ std::unique_ptr<CameraStream> VirtualCameraSystem::Open(const CameraRequest& req
   GstElement* audio = nullptr;
   if (request.audio >= 0 && request.audio < Capped(setup_.microphones))
     audio = MakeBin("audiotestsrc is-live=true freq=440 volume=0.5");
-  return StartCameraPipeline(MakeBin(video), audio, request, error);
+  GstElement* source = MakeBin(video);
+  if (source && !request.file.empty() && setup_.fault != VirtualCameraFault::kNone)
+    FaultProbe::Attach(source, setup_.fault, setup_.faultAfter);
+  return StartCameraPipeline(source, audio, request, error);
 }
 
 }  // namespace mervo

@@ -15,6 +15,7 @@
 #include "platform/camera/CameraPipeline.h"
 #include "skin/SkinLoader.h"
 #include "support/EngineTestSupport.h"
+#include "support/EventLoop.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/VideoProbe.h"
@@ -161,6 +162,53 @@ TEST_F(VideoPageTest, SaveCopiesTheRecordingAndAddsItEachTime) {
   Click(Id::kSaveId);
   EXPECT_EQ(playlist_.added.size(), 2u);
 }
+
+// The virtual camera fails a second into each recording.
+struct FaultCase {
+  const char* name;
+  const char* fault;
+  const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
+
+class VideoPageFaultTest : public VideoPageTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  void SetUp() override {
+    ::setenv("MERVO_VIDEO_FAULT", GetParam().fault, 1);
+    VideoPageTest::SetUp();
+  }
+  void TearDown() override {
+    VideoPageTest::TearDown();
+    ::unsetenv("MERVO_VIDEO_FAULT");
+  }
+};
+
+TEST_P(VideoPageFaultTest, FailedRecordingIsToldOnceAndEndsAsAStop) {
+  Click(Id::kRecordId);
+  EXPECT_EQ(playlist_.events, std::vector<std::string>{"play"});
+  ASSERT_TRUE(test::PumpUntil([&] { return !page_->IsWorking(); }));
+  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{GetParam().message});
+  EXPECT_EQ(page_->Capture()->recording(), 0);
+  EXPECT_EQ(Buttons(), (std::array<bool, 5>{true, false, true, true, true}));
+  EXPECT_EQ(playlist_.events, (std::vector<std::string>{"play", "stop"}));
+  test::PumpFor(200);
+  EXPECT_EQ(prompts_.Messages().size(), 1u);
+
+  const auto probe = test::ProbeVideo(ProgramPath("\\video\\Record.WMV"));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->videoCodec, "wmv2");
+  EXPECT_GT(page_->Capture()->LastRecordingFrames(), 0u);
+  EXPECT_EQ(uint64_t(probe->decodedFrames), page_->Capture()->LastRecordingFrames());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, VideoPageFaultTest,
+    ::testing::Values(
+        FaultCase{"DeviceLost", "lost:1000",
+                  "Stopping Capture (Device Lost). Select New Capture Device"},
+        FaultCase{"Error", "error:1000", "ERROR during capture, error code=80004005"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mervo

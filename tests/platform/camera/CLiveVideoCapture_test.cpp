@@ -13,6 +13,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace mervo {
@@ -188,6 +191,139 @@ TEST_F(LiveVideoCaptureTest, SettingsReachTheRunningSource) {
   capture->StartPreview();
   capture->ShowDeviceSettings();
   EXPECT_EQ(shown, 1);
+}
+
+// Keeps the events of failed recordings as they come from the streams' threads.
+class EventKeeper final : public LiveCaptureOwner {
+ public:
+  void CaptureNotify(const LiveCaptureEvent& event) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back(event);
+    came_.notify_all();
+  }
+  std::vector<LiveCaptureEvent> WaitForEvent(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    came_.wait_for(lock, wait, [&] { return !events_.empty(); });
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable came_;
+  std::vector<LiveCaptureEvent> events_;
+};
+
+TEST_F(LiveVideoCaptureTest, FailedRecordingStopsKeepsItsFileAndIsToldOnce) {
+  struct Case {
+    VirtualCameraFault fault;
+    CameraEventKind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {VirtualCameraFault::kDeviceLost, CameraEventKind::kDeviceLost,
+       "Stopping Capture (Device Lost). Select New Capture Device"},
+      {VirtualCameraFault::kError, CameraEventKind::kErrorAbort,
+       "ERROR during capture, error code=80004005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    test::ScriptedPrompts prompts;
+    EventKeeper owner;
+    VirtualCameraSystem cameras({.fault = c.fault, .faultAfter = 1500ms});
+    CLiveVideoCapture capture(cameras, prompts, &owner);
+    capture.Init(&view_);
+    capture.SetOutputPath(dir_.File("RECORD.WMV"));
+    ASSERT_EQ(capture.StartRecording(), 1);
+
+    const auto events = owner.WaitForEvent(10s);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event.kind, c.kind);
+    // The failure alone does not stop the recording: its handling on the window thread does.
+    EXPECT_EQ(capture.recording(), 1);
+    capture.HandleEvent(events[0]);
+    EXPECT_EQ(capture.recording(), 0);
+    EXPECT_EQ(prompts.Messages(), std::vector<std::string>{c.message});
+    // The same event again belongs to a recording already stopped.
+    capture.HandleEvent(events[0]);
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+
+    // What came before the failure is a whole file with both streams.
+    EXPECT_TRUE(capture.LastRecordingWhole());
+    const auto probe = test::ProbeVideo(dir_.File("RECORD.WMV"));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->videoCodec, "wmv2");
+    EXPECT_EQ(probe->audioCodec, "wmav2");
+    EXPECT_GE(capture.LastRecordingFrames(), 15u);
+    EXPECT_EQ(uint64_t(probe->decodedFrames), capture.LastRecordingFrames());
+    const auto duration = test::ProbeDuration(dir_.File("RECORD.WMV"));
+    ASSERT_TRUE(duration);
+    EXPECT_NEAR(*duration, 1.5, 0.6);
+  }
+}
+
+TEST_F(LiveVideoCaptureTest, FullDiskStopsTheRecordingWithoutWaitingForItsEnd) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  test::ScriptedPrompts prompts;
+  EventKeeper owner;
+  VirtualCameraSystem cameras;
+  CLiveVideoCapture capture(cameras, prompts, &owner);
+  capture.Init(&view_);
+  capture.SetOutputPath("/dev/full");
+  ASSERT_EQ(capture.StartRecording(), 1);
+  const auto events = owner.WaitForEvent(10s);
+  ASSERT_EQ(events.size(), 1u);
+  // The writer failed, not the camera.
+  EXPECT_EQ(events[0].event.kind, CameraEventKind::kErrorAbort);
+  const auto started = std::chrono::steady_clock::now();
+  capture.HandleEvent(events[0]);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, CLiveVideoCapture::kFinishTimeout / 2);
+  EXPECT_EQ(capture.recording(), 0);
+  EXPECT_FALSE(capture.LastRecordingWhole());
+  EXPECT_EQ(prompts.Messages(),
+            std::vector<std::string>{"ERROR during capture, error code=80004005"});
+}
+
+TEST_F(LiveVideoCaptureTest, EventOfAnEarlierRecordingLeavesTheNextOneRunning) {
+  test::ScriptedPrompts prompts;
+  EventKeeper owner;
+  VirtualCameraSystem cameras({.fault = VirtualCameraFault::kDeviceLost, .faultAfter = 300ms});
+  CLiveVideoCapture capture(cameras, prompts, &owner);
+  capture.Init(&view_);
+  capture.SetOutputPath(dir_.File("RECORD.WMV"));
+  ASSERT_EQ(capture.StartRecording(), 1);
+  const auto events = owner.WaitForEvent(10s);
+  ASSERT_EQ(events.size(), 1u);
+  // Stopped by the user before the event was handled, then recording again.
+  capture.StopRecording();
+  ASSERT_EQ(capture.StartRecording(), 1);
+  capture.HandleEvent(events[0]);
+  EXPECT_EQ(capture.recording(), 1);
+  EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST(VirtualCameraFault, ParsesTheKindAndTheDelay) {
+  struct Case {
+    const char* text;
+    bool ok;
+    VirtualCameraFault fault;
+    int ms;
+  };
+  const Case cases[] = {
+      {"", true, VirtualCameraFault::kNone, 2000},
+      {"lost", true, VirtualCameraFault::kDeviceLost, 2000},
+      {"error:250", true, VirtualCameraFault::kError, 250},
+      {"lost:", false, VirtualCameraFault::kNone, 2000},
+      {"lost:-5", false, VirtualCameraFault::kNone, 2000},
+      {"lost:5s", false, VirtualCameraFault::kNone, 2000},
+      {"unplug", false, VirtualCameraFault::kNone, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VirtualCameraSetup setup;
+    EXPECT_EQ(ParseVirtualCameraFault(c.text, &setup), c.ok);
+    EXPECT_EQ(setup.fault, c.fault);
+    EXPECT_EQ(setup.faultAfter, std::chrono::milliseconds(c.ms));
+  }
 }
 
 }  // namespace
