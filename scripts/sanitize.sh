@@ -20,13 +20,15 @@ for part in "${parts[@]}"; do
     asan)
       cmake -S . -B build-asan "${configure[@]}" -DMERVO_SANITIZE=address,undefined
       cmake --build build-asan -j "$jobs"
-      # Not the test that runs the real browser: the web engine's own code (a system library)
-      # deletes objects with the wrong size, which AddressSanitizer stops at before our code runs.
+      # Not the tests that run the real browser engine: its own code (a system library) deletes
+      # objects with the wrong size, which AddressSanitizer stops at before our code runs. Nor the
+      # one that runs on an X server: xkbcommon hands strndup a name without a terminator, legal
+      # for strndup, which strict_string_checks reads past.
       ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
       LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         ctest --test-dir build-asan --output-on-failure -j "$jobs" \
-          -E '^CToolRelease\.MakesTheRealBrowserOnlyWhenShownAndNavigates$'
+          -E '^CToolRelease\.(MakesTheRealBrowserOnlyWhenShownAndNavigates|AnAddressThatRefusesShowsTheOfflinePageAndRetryLoadsItAgain|APreparedWindowKeepsItsNativeWindowWhenTheFirstWebViewAppears|OnX11\..*)$'
       ;;
     tsan)
       # The programs whose tests start threads; each runs all its tests in one process.
