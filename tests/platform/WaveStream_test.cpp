@@ -309,13 +309,14 @@ TEST_F(WaveStreamTest, ADeviceThatFailsSaysSoAndKeepsItsBuffersForTheReset) {
                                std::make_unique<test::FailingPort>(2, startFails), &sink);
       ASSERT_TRUE(stream);
       BufferSet buffers(4, 400);
+      // Output plays from its first write: paused, every buffer is queued before the port can
+      // fail, however slowly this thread runs.
+      if (!capture) ASSERT_EQ(stream->Pause(), kWaveOk);
       for (auto& h : buffers.headers) {
         ASSERT_EQ(stream->Prepare(&h), kWaveOk);
         ASSERT_EQ(capture ? stream->AddBuffer(&h) : stream->Write(&h), kWaveOk);
       }
-      if (capture) {
-        ASSERT_EQ(stream->Start(), kWaveOk);
-      }
+      ASSERT_EQ(capture ? stream->Start() : stream->Restart(), kWaveOk);
       const WaveNotice failed = capture ? WaveNotice::kCaptureFailed : WaveNotice::kOutputFailed;
       const WaveNotice done = capture ? WaveNotice::kCaptureData : WaveNotice::kOutputDone;
       ASSERT_TRUE(PumpUntil([&] { return sink.Count(failed) == 1; }));
