@@ -15,17 +15,17 @@ CPraEffectPanel::CPraEffectPanel(QWidget* parent, int dialogId, const SkinTable&
   setFocusPolicy(Qt::StrongFocus);
 }
 
-CProSliderCtrl* CPraEffectPanel::AddSlider(const SliderSpec& spec, const QString& startText,
+CProSliderCtrl* CPraEffectPanel::AddSlider(const SliderLayout& layout, const QString& startText,
                                            Qt::Orientation orientation) {
-  auto* slider = new CProSliderCtrl(skin_.Colours(), spec.sliderId, this, orientation);
-  slider->setRange(spec.minimum, spec.maximum);
-  slider->setValue(spec.start);
+  auto* slider = new CProSliderCtrl(skin_.Colours(), layout.sliderId, this, orientation);
+  slider->setRange(layout.minimum, layout.maximum);
+  slider->setValue(layout.start);
   // The equalizer's bands have their minimum at the top.
   if (orientation == Qt::Vertical) slider->setInvertedAppearance(true);
-  slider->setGeometry(ToQRect(skin_.Rect(spec.sliderKey)));
+  slider->setGeometry(ToQRect(skin_.Rect(layout.sliderKey)));
   auto* label = new CTransparentLabel(this);
-  SetControlId(label, spec.labelId);
-  label->setGeometry(ToQRect(skin_.Rect(spec.labelKey)));
+  SetControlId(label, layout.labelId);
+  label->setGeometry(ToQRect(skin_.Rect(layout.labelKey)));
   label->SetText(startText);
   return slider;
 }

@@ -20,7 +20,7 @@ class CPraEffectPanel : public CSkinnedWindow {
 
  public:
   // One slider of a panel with its label.
-  struct SliderSpec {
+  struct SliderLayout {
     int sliderId;
     int minimum;
     int maximum;
@@ -39,7 +39,7 @@ class CPraEffectPanel : public CSkinnedWindow {
   CPraEffectPanel(QWidget* parent, int dialogId, const SkinTable& skin, const char* background);
 
   // Makes the slider (range, start position, skin rectangle) and its label showing `startText`.
-  CProSliderCtrl* AddSlider(const SliderSpec& spec, const QString& startText,
+  CProSliderCtrl* AddSlider(const SliderLayout& layout, const QString& startText,
                             Qt::Orientation orientation = Qt::Horizontal);
   CProSliderCtrl* Slider(int id) const;
   void SetLabel(int labelId, const QString& text);

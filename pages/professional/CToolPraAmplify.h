@@ -11,7 +11,7 @@ class CToolPraAmplify final : public CPraEffectPanel {
 
  public:
   static constexpr int kDialogId = 201;
-  static constexpr SliderSpec kGain{1162, -12, 12, 3, 1163, "srAmplifyVol", "srAmplifyVolST"};
+  static constexpr SliderLayout kGain{1162, -12, 12, 3, 1163, "srAmplifyVol", "srAmplifyVolST"};
 
   CToolPraAmplify(QWidget* parent, const SkinTable& skin);
 

@@ -28,10 +28,10 @@ CToolPraEQualizer::CToolPraEQualizer(QWidget* parent, const SkinTable& skin)
 
 void CToolPraEQualizer::OnBandReleased(int band) {
   if (!Settings()) return;
-  const SliderSpec& spec = kBandSliders[band - 1];
-  const int gain = Slider(spec.sliderId)->value();
+  const SliderLayout& layout = kBandSliders[band - 1];
+  const int gain = Slider(layout.sliderId)->value();
   Settings()->SetBandGain(band, gain);
-  SetLabel(spec.labelId, QString::asprintf("%d", gain));
+  SetLabel(layout.labelId, QString::asprintf("%d", gain));
 }
 
 void CToolPraEQualizer::keyPressEvent(QKeyEvent* event) {

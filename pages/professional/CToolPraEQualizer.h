@@ -15,7 +15,7 @@ class CToolPraEQualizer final : public CPraEffectPanel {
  public:
   static constexpr int kDialogId = 202;
   static constexpr int kBands = 8;
-  static constexpr std::array<SliderSpec, kBands> kBandSliders{{
+  static constexpr std::array<SliderLayout, kBands> kBandSliders{{
       {1179, -12, 12, 0, 1180, "srEQ1", "srEQ1ST"},
       {1081, -12, 12, 0, 1181, "srEQ2", "srEQ2ST"},
       {1082, -12, 12, 0, 1182, "srEQ3", "srEQ3ST"},

@@ -11,8 +11,8 @@ class CToolPraEcho final : public CPraEffectPanel {
 
  public:
   static constexpr int kDialogId = 199;
-  static constexpr SliderSpec kDelay{1164, 1, 1000, 100, 1165, "srEchoLength", "srEchoLengthST"};
-  static constexpr SliderSpec kDecay{1161, 1, 9, 4, 1166, "srEchoAmp", "srEchoAmpST"};
+  static constexpr SliderLayout kDelay{1164, 1, 1000, 100, 1165, "srEchoLength", "srEchoLengthST"};
+  static constexpr SliderLayout kDecay{1161, 1, 9, 4, 1166, "srEchoAmp", "srEchoAmpST"};
 
   CToolPraEcho(QWidget* parent, const SkinTable& skin);
 

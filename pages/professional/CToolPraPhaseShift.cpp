@@ -7,7 +7,7 @@ namespace mervo {
 namespace {
 
 struct Parameter {
-  const CPraEffectPanel::SliderSpec* spec;
+  const CPraEffectPanel::SliderLayout* layout;
   const char* startText;
   void (PraEffectSettings::*set)(float);
   bool tenths;  // the value is position × 0.1, else the position itself
@@ -29,8 +29,8 @@ const Parameter kParameters[] = {
 CToolPraPhaseShift::CToolPraPhaseShift(QWidget* parent, const SkinTable& skin)
     : CPraEffectPanel(parent, kDialogId, skin, "EffectPhaseShift") {
   for (const Parameter& p : kParameters) {
-    const int id = p.spec->sliderId;
-    connect(AddSlider(*p.spec, p.startText), &QSlider::sliderReleased, this,
+    const int id = p.layout->sliderId;
+    connect(AddSlider(*p.layout, p.startText), &QSlider::sliderReleased, this,
             [this, id] { OnReleased(id); });
   }
 }
@@ -38,11 +38,11 @@ CToolPraPhaseShift::CToolPraPhaseShift(QWidget* parent, const SkinTable& skin)
 void CToolPraPhaseShift::OnReleased(int id) {
   if (!Settings()) return;
   for (const Parameter& p : kParameters) {
-    if (p.spec->sliderId != id) continue;
+    if (p.layout->sliderId != id) continue;
     const int position = Slider(id)->value();
     const float value = p.tenths ? Tenths(position) : static_cast<float>(position);
     (Settings()->*p.set)(value);
-    SetLabel(p.spec->labelId, QString::asprintf(p.format, static_cast<double>(value)));
+    SetLabel(p.layout->labelId, QString::asprintf(p.format, static_cast<double>(value)));
   }
 }
 

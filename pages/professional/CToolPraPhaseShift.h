@@ -11,15 +11,15 @@ class CToolPraPhaseShift final : public CPraEffectPanel {
 
  public:
   static constexpr int kDialogId = 200;
-  static constexpr SliderSpec kDry{1167, -10, 10, 10, 1173, "srPhaseShiftDry", "srPhaseShiftDryST"};
-  static constexpr SliderSpec kWet{1168, -10, 10, 10, 1174, "srPhaseShiftWet", "srPhaseShiftWetST"};
-  static constexpr SliderSpec kFeedback{1169, -9, 9, 5, 1175, "srPhaseShiftFeedback",
+  static constexpr SliderLayout kDry{1167, -10, 10, 10, 1173, "srPhaseShiftDry", "srPhaseShiftDryST"};
+  static constexpr SliderLayout kWet{1168, -10, 10, 10, 1174, "srPhaseShiftWet", "srPhaseShiftWetST"};
+  static constexpr SliderLayout kFeedback{1169, -9, 9, 5, 1175, "srPhaseShiftFeedback",
                                         "srPhaseShiftFeedbackST"};
-  static constexpr SliderSpec kSweepRate{1170, 1, 15, 10, 1176, "srPhaseShiftSweepRate",
+  static constexpr SliderLayout kSweepRate{1170, 1, 15, 10, 1176, "srPhaseShiftSweepRate",
                                          "srPhaseShiftSweepRateST"};
-  static constexpr SliderSpec kDepth{1171, 30, 60, 40, 1177, "srPhaseShiftSweepRange",
+  static constexpr SliderLayout kDepth{1171, 30, 60, 40, 1177, "srPhaseShiftSweepRange",
                                      "srPhaseShiftSweepRangeST"};
-  static constexpr SliderSpec kBaseFrequency{1172, -10, 150, 100, 1178, "srPhaseShiftFreq",
+  static constexpr SliderLayout kBaseFrequency{1172, -10, 150, 100, 1178, "srPhaseShiftFreq",
                                              "srPhaseShiftFreqST"};
 
   CToolPraPhaseShift(QWidget* parent, const SkinTable& skin);

@@ -1,6 +1,7 @@
 #include "platform/camera/CameraPipeline.h"
 
 #include "core/VideoFrame.h"
+#include "platform/media/GstRuntime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -23,16 +24,6 @@ constexpr std::chrono::seconds kStartTimeout{5};
 constexpr int kVideoBitRate = 1200000;
 constexpr int kAudioBitRate = 128000;
 
-bool InitGstreamer() {
-  static const bool ok = [] {
-    GError* error = nullptr;
-    const bool started = gst_init_check(nullptr, nullptr, &error);
-    if (error) g_error_free(error);
-    return started;
-  }();
-  return ok;
-}
-
 // Whether `error`, posted by the video source, says the device is gone: unplugged, or no
 // longer to be opened or read.
 bool IsDeviceLoss(const GError* error) {
@@ -45,13 +36,6 @@ bool IsDeviceLoss(const GError* error) {
 bool IsWithin(GstObject* object, GstElement* element) {
   return element && object &&
          (object == GST_OBJECT(element) || gst_object_has_as_ancestor(object, GST_OBJECT(element)));
-}
-
-bool HasElement(const char* name) {
-  GstElementFactory* factory = gst_element_factory_find(name);
-  if (!factory) return false;
-  gst_object_unref(factory);
-  return true;
 }
 
 // Rewrites an encoder's output to running time, the one time base every stream of the file
@@ -507,7 +491,7 @@ bool GstreamerCaptureAvailable() {
     for (const char* name : {"avenc_wmv2", "avenc_wmav2", "avmux_asf", "appsink", "tee",
                              "videoconvert", "videoscale", "videorate", "audioconvert",
                              "audioresample"})
-      if (!HasElement(name)) return false;
+      if (!HasGstElement(name)) return false;
     return true;
   }();
   return available;

@@ -3,6 +3,7 @@
 #include "core/VideoFrame.h"
 #include "platform/media/MediaGraph.h"
 #include "platform/media/MediaSoundFile.h"
+#include "platform/media/GstRuntime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -20,23 +21,6 @@ constexpr std::chrono::seconds kRenderTimeout{10};
 // playbin's flags: video, audio and soft volume; no subtitles or visualisations, whose
 // overlays would cost time on every picture.
 constexpr guint kPlayFlags = 0x1 | 0x2 | 0x10;
-
-bool InitGstreamer() {
-  static const bool ok = [] {
-    GError* error = nullptr;
-    const bool started = gst_init_check(nullptr, nullptr, &error);
-    if (error) g_error_free(error);
-    return started;
-  }();
-  return ok;
-}
-
-bool HasElement(const char* name) {
-  GstElementFactory* factory = gst_element_factory_find(name);
-  if (!factory) return false;
-  gst_object_unref(factory);
-  return true;
-}
 
 GstClockTime ToClockTime(int64_t units) { return static_cast<GstClockTime>(units) * 100; }
 int64_t ToUnits(gint64 nanoseconds) { return nanoseconds / 100; }
@@ -279,7 +263,7 @@ class PlaybinGraph final : public MediaGraph {
 }  // namespace
 
 bool GstreamerPlaybackAvailable() {
-  static const bool available = InitGstreamer() && HasElement("playbin") && HasElement("appsink");
+  static const bool available = InitGstreamer() && HasGstElement("playbin") && HasGstElement("appsink");
   return available;
 }
 

@@ -82,7 +82,7 @@ TEST_F(EffectPanelsTest, SlidersStartWhereTheLabelsSayWithTheirRanges) {
   CToolPraEQualizer equalizer(nullptr, skin_);
   struct Case {
     QWidget* panel;
-    CPraEffectPanel::SliderSpec spec;
+    CPraEffectPanel::SliderLayout layout;
     const char* label;
   };
   const Case cases[] = {
@@ -99,13 +99,13 @@ TEST_F(EffectPanelsTest, SlidersStartWhereTheLabelsSayWithTheirRanges) {
       {&equalizer, CToolPraEQualizer::kBandSliders[7], "0"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec.sliderId);
-    CProSliderCtrl* slider = Slider(c.panel, c.spec.sliderId);
+    SCOPED_TRACE(c.layout.sliderId);
+    CProSliderCtrl* slider = Slider(c.panel, c.layout.sliderId);
     ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->minimum(), c.spec.minimum);
-    EXPECT_EQ(slider->maximum(), c.spec.maximum);
-    EXPECT_EQ(slider->value(), c.spec.start);
-    EXPECT_EQ(Label(c.panel, c.spec.labelId), c.label);
+    EXPECT_EQ(slider->minimum(), c.layout.minimum);
+    EXPECT_EQ(slider->maximum(), c.layout.maximum);
+    EXPECT_EQ(slider->value(), c.layout.start);
+    EXPECT_EQ(Label(c.panel, c.layout.labelId), c.label);
   }
   EXPECT_EQ(Slider(&equalizer, 1087)->orientation(), Qt::Vertical);
   EXPECT_TRUE(Slider(&equalizer, 1087)->invertedAppearance());
@@ -121,7 +121,7 @@ TEST_F(EffectPanelsTest, ReleasedSlidersPassValuesAndWriteLabelsInTheirFormats) 
   phase.SetSettings(&spy_);
   struct Case {
     QWidget* panel;
-    CPraEffectPanel::SliderSpec spec;
+    CPraEffectPanel::SliderLayout layout;
     int position;
     const char* call;
     float value;  // for the single-precision setters
@@ -139,16 +139,18 @@ TEST_F(EffectPanelsTest, ReleasedSlidersPassValuesAndWriteLabelsInTheirFormats) 
       {&phase, CToolPraPhaseShift::kBaseFrequency, -10, "base", -10.0f, "-10"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec.sliderId);
+    SCOPED_TRACE(c.layout.sliderId);
     spy_.calls.clear();
     spy_.floats.clear();
     // Moving alone changes nothing on these panels: they act on the release.
-    Slider(c.panel, c.spec.sliderId)->setValue(c.position);
+    Slider(c.panel, c.layout.sliderId)->setValue(c.position);
     EXPECT_TRUE(spy_.calls.empty());
-    Release(c.panel, c.spec.sliderId, c.position);
+    Release(c.panel, c.layout.sliderId, c.position);
     ASSERT_EQ(spy_.calls, std::vector<std::string>{c.call});
-    if (!spy_.floats.empty()) EXPECT_EQ(spy_.floats[0], c.value);  // exactly the float product
-    EXPECT_EQ(Label(c.panel, c.spec.labelId), c.label);
+    if (!spy_.floats.empty()) {
+      EXPECT_EQ(spy_.floats[0], c.value);  // exactly the float product
+    }
+    EXPECT_EQ(Label(c.panel, c.layout.labelId), c.label);
   }
 }
 
