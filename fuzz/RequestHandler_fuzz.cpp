@@ -3,7 +3,6 @@
 #include "net/Message.h"
 #include "net/PasswordDigest.h"
 #include "server/RequestHandler.h"
-#include "server/SessionTable.h"
 #include "server/SqliteStore.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
@@ -39,7 +38,7 @@ struct Server {
       : folder(MakeFolder()),
         users(store, kFuzzHashIterations),
         uploads(folder, store),
-        handler(users, uploads, sessions) {
+        handler(users, uploads, store) {
     std::string error;
     if (!store.Open(&error) ||
         !uploads.Prepare(&error) || !users.SetUser("bob", "secret", &error))
@@ -60,7 +59,6 @@ struct Server {
   mervo::SqliteStore store{folder + "/users.sqlite", folder + "/forum.sqlite"};
   mervo::UserStore users;
   mervo::UploadStore uploads;
-  mervo::SessionTable sessions;
   mervo::RequestHandler handler;
 };
 

@@ -61,7 +61,7 @@ CommunityServer::CommunityServer(ServerOptions options)
     : options_(std::move(options)),
       store_(MakeStore(options_)),
       uploads_(options_.dataDir, *store_),
-      handler_(users_, uploads_, sessions_) {}
+      handler_(users_, uploads_, *store_) {}
 
 CommunityServer::~CommunityServer() { Stop(); }
 
@@ -169,8 +169,7 @@ bool CommunityServer::Start(std::string* error) {
     *error = "not an IPv4 address: " + options_.bindAddress;
     return false;
   }
-  if (!uploads_.Prepare(error) ||
-      !store_->Open(error))
+  if (!uploads_.Prepare(error) || !store_->Open(error) || !uploads_.RemoveAbandonedParts(error))
     return false;
   boost::system::error_code failure;
   const tcp::endpoint local(boost::asio::ip::address_v4(ntohl(*address)), options_.tcpPort);
@@ -255,11 +254,14 @@ void CommunityServer::ServeDatagrams() {
   const auto sweepInterval = std::min<Milliseconds>(
       kLongestSweepIntervalMs,
       std::chrono::duration_cast<Milliseconds>(options_.idleTimeout) / 4);
-  auto nextSweep = SessionTable::Clock::now() + sweepInterval;
+  // The sweep is paced by the monotonic clock; idleness is judged by the wall clock the store's
+  // times are in, which every server sharing the store reads alike.
+  auto nextSweep = std::chrono::steady_clock::now() + sweepInterval;
   for (;;) {
-    const auto now = SessionTable::Clock::now();
+    const auto now = std::chrono::steady_clock::now();
     if (now >= nextSweep) {
-      for (const auto& notice : handler_.SweepIdle(now, options_.idleTimeout)) Notify(notice);
+      for (const auto& notice : handler_.SweepIdle(Store::Clock::now(), options_.idleTimeout))
+        Notify(notice);
       nextSweep = now + sweepInterval;
     }
     const auto wait = WaitForFd(

@@ -3,7 +3,6 @@
 #include "core/StopToken.h"
 #include "server/RequestHandler.h"
 #include "server/ServerOptions.h"
-#include "server/SessionTable.h"
 #include "server/Store.h"
 #include "server/UploadStore.h"
 #include "server/UserStore.h"
@@ -62,7 +61,6 @@ class CommunityServer {
   const std::unique_ptr<Store> store_;
   UserStore users_{*store_};
   UploadStore uploads_;
-  SessionTable sessions_;
   RequestHandler handler_;
   site::WebSite site_{users_, uploads_, *store_};
   // The acceptor and its pause run on one strand, so a shutdown can close it between accepts.

@@ -28,6 +28,21 @@ constexpr const char* kSteps[] = {
     "topic bigint NOT NULL REFERENCES topics (id), author bytea NOT NULL, "
     "text bytea NOT NULL, time timestamptz NOT NULL DEFAULT now());"
     "CREATE INDEX replies_topic ON replies (topic, id)",
+    // Version 2: what each server used to hold in memory, so that servers share it. Client
+    // sessions (address in network order, last heard in milliseconds since 1970); web sessions
+    // by a digest of their cookie; uploads in progress with one row per received block.
+    "CREATE TABLE sessions (name bytea PRIMARY KEY, address bigint NOT NULL, "
+    "last_heard_ms bigint NOT NULL);"
+    "CREATE INDEX sessions_last_heard ON sessions (last_heard_ms);"
+    "CREATE TABLE web_sessions (key text PRIMARY KEY, name bytea NOT NULL, "
+    "started_ms bigint NOT NULL);"
+    "CREATE INDEX web_sessions_started ON web_sessions (started_ms);"
+    "CREATE TABLE uploads_in_progress (id text PRIMARY KEY, owner bytea NOT NULL UNIQUE, "
+    "remote_name bytea NOT NULL, stored_name text NOT NULL, block_count integer NOT NULL, "
+    "missing integer NOT NULL);"
+    "CREATE TABLE upload_blocks (upload_id text NOT NULL "
+    "REFERENCES uploads_in_progress (id) ON DELETE CASCADE, idx integer NOT NULL, "
+    "PRIMARY KEY (upload_id, idx))",
 };
 constexpr int kNewestVersion = static_cast<int>(std::size(kSteps));
 

@@ -12,6 +12,7 @@ using std::chrono::system_clock;
 
 constexpr char kFinishedColumns[] =
     "SELECT owner, kind, stored_name, time_ms, picture FROM finished_uploads ";
+constexpr char kUploadColumns[] = "id, remote_name, stored_name, block_count";
 constexpr char kPostTime[] = "to_char(time AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')";
 
 pqxx::binarystring Bytes(std::string_view bytes) {
@@ -30,6 +31,15 @@ Store::FinishedUpload FinishedOf(const pqxx::row& row) {
   upload.time = system_clock::time_point(milliseconds(row[3].as<int64_t>()));
   upload.picture = row[4].as<std::string>();
   return upload;
+}
+
+int64_t Ms(Store::Clock::time_point time) {
+  return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
+}
+
+Store::Upload UploadOf(const pqxx::row& row) {
+  return {row[0].as<std::string>(), BytesOf(row[1]), row[2].as<std::string>(),
+          static_cast<uint32_t>(row[3].as<int64_t>())};
 }
 
 std::vector<Store::Post> PostsOf(const pqxx::result& rows, bool withTitle) {
@@ -52,67 +62,88 @@ PostgresStore::PostgresStore(std::string conninfo) : conninfo_(std::move(conninf
 
 PostgresStore::~PostgresStore() = default;
 
-pqxx::connection* PostgresStore::Connection(std::string* error) {
-  if (connection_ && connection_->is_open()) return connection_.get();
+std::unique_ptr<pqxx::connection> PostgresStore::Borrow(std::string* error) {
+  {
+    std::unique_lock lock(mutex_);
+    returned_.wait(lock, [this] { return !idle_.empty() || open_ < kMaxConnections; });
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+    ++open_;
+  }
   try {
-    connection_ = std::make_unique<pqxx::connection>(conninfo_);
-    return connection_.get();
+    return std::make_unique<pqxx::connection>(conninfo_);
   } catch (const std::exception& failure) {
-    connection_.reset();
+    GiveBack(nullptr);
     *error = std::string("cannot reach the PostgreSQL store: ") + failure.what();
     return nullptr;
   }
 }
 
-bool PostgresStore::Open(std::string* error) {
-  std::lock_guard lock(mutex_);
-  pqxx::connection* connection = Connection(error);
-  std::string reason;
-  if (connection && !MigratePostgres(*connection, &reason))
-    *error = "cannot prepare the PostgreSQL store: " + reason;
-  return connection && reason.empty();
+void PostgresStore::GiveBack(std::unique_ptr<pqxx::connection> connection) {
+  {
+    std::lock_guard lock(mutex_);
+    if (connection && connection->is_open())
+      idle_.push_back(std::move(connection));
+    else
+      --open_;
+  }
+  returned_.notify_one();
 }
 
-// Each operation runs in a transaction of its own on the shared connection; a failure (a lost
-// connection included) is that operation's failure, and the next one connects again.
-template <typename Result, typename Body>
-Result PostgresStore::Run(Result failed, Body&& body) {
-  std::lock_guard lock(mutex_);
+bool PostgresStore::Open(std::string* error) {
+  auto connection = Borrow(error);
+  if (!connection) return false;
   std::string reason;
-  pqxx::connection* connection = Connection(&reason);
-  if (!connection) return failed;
-  try {
-    pqxx::work work(*connection);
-    return body(work);
-  } catch (const std::exception&) {
+  const bool migrated = MigratePostgres(*connection, &reason);
+  if (!migrated) *error = "cannot prepare the PostgreSQL store: " + reason;
+  GiveBack(std::move(connection));
+  return migrated;
+}
+
+// Each operation runs in a transaction of its own; a failure (a lost connection included) is
+// that operation's failure, and the next one connects again.
+template <typename Result, typename Body>
+Result PostgresStore::Run(Result failed, Body&& body, std::string* error) {
+  std::string reason;
+  auto connection = Borrow(&reason);
+  if (!connection) {
+    if (error) *error = reason;
     return failed;
   }
+  Result result = failed;
+  try {
+    pqxx::work work(*connection);
+    result = body(work);
+  } catch (const std::exception& failure) {
+    if (error) *error = failure.what();
+  }
+  GiveBack(std::move(connection));
+  return result;
 }
 
 bool PostgresStore::PutUser(std::string_view name, const UserRecord& record, bool replace,
                             std::string* error) {
-  std::lock_guard lock(mutex_);
-  pqxx::connection* connection = Connection(error);
-  if (!connection) return false;
-  try {
-    pqxx::work work(*connection);
-    const auto rows = work.exec_params(
-        replace ? "INSERT INTO users (name, salt, iterations, hash) VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (name) DO UPDATE SET salt = excluded.salt, "
-                  "iterations = excluded.iterations, hash = excluded.hash"
-                : "INSERT INTO users (name, salt, iterations, hash) VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (name) DO NOTHING",
-        Bytes(name), Bytes(record.salt), record.iterations, Bytes(record.hash));
-    if (rows.affected_rows() != 1) {
-      *error = "the name is taken";
-      return false;
-    }
-    work.commit();
-    return true;
-  } catch (const std::exception& failure) {
-    *error = failure.what();
-    return false;
-  }
+  return Run<bool>(
+      false,
+      [&](pqxx::work& work) {
+        const auto rows = work.exec_params(
+            replace ? "INSERT INTO users (name, salt, iterations, hash) VALUES ($1, $2, $3, $4) "
+                      "ON CONFLICT (name) DO UPDATE SET salt = excluded.salt, "
+                      "iterations = excluded.iterations, hash = excluded.hash"
+                    : "INSERT INTO users (name, salt, iterations, hash) VALUES ($1, $2, $3, $4) "
+                      "ON CONFLICT (name) DO NOTHING",
+            Bytes(name), Bytes(record.salt), record.iterations, Bytes(record.hash));
+        if (rows.affected_rows() != 1) {
+          *error = "the name is taken";
+          return false;
+        }
+        work.commit();
+        return true;
+      },
+      error);
 }
 
 std::optional<Store::UserRecord> PostgresStore::FindUser(std::string_view name) {
@@ -125,15 +156,158 @@ std::optional<Store::UserRecord> PostgresStore::FindUser(std::string_view name) 
   });
 }
 
+bool PostgresStore::StartSession(const Session& session, Clock::time_point now) {
+  return Run<bool>(false, [&](pqxx::work& work) {
+    work.exec_params(
+        "INSERT INTO sessions (name, address, last_heard_ms) VALUES ($1, $2, $3) "
+        "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
+        "last_heard_ms = excluded.last_heard_ms",
+        Bytes(session.user), static_cast<int64_t>(session.address), Ms(now));
+    work.commit();
+    return true;
+  });
+}
+
+bool PostgresStore::TouchSession(const Session& session, Clock::time_point now) {
+  return Run<bool>(false, [&](pqxx::work& work) {
+    const auto rows = work.exec_params(
+        "UPDATE sessions SET last_heard_ms = GREATEST(last_heard_ms, $3) "
+        "WHERE name = $1 AND address = $2",
+        Bytes(session.user), static_cast<int64_t>(session.address), Ms(now));
+    work.commit();
+    return rows.affected_rows() == 1;
+  });
+}
+
+// Sessions another server is sweeping (or a keep-alive is touching) are skipped rather than
+// waited for: that server takes them, or the next sweep looks again.
+std::vector<Store::Session> PostgresStore::TakeIdleSessions(Clock::time_point cutoff) {
+  return Run<std::vector<Session>>({}, [&](pqxx::work& work) {
+    std::vector<Session> idle;
+    for (const auto& row : work.exec_params(
+             "DELETE FROM sessions WHERE name IN (SELECT name FROM sessions "
+             "WHERE last_heard_ms < $1 FOR UPDATE SKIP LOCKED) RETURNING name, address",
+             Ms(cutoff)))
+      idle.push_back({BytesOf(row[0]), static_cast<uint32_t>(row[1].as<int64_t>())});
+    work.commit();
+    return idle;
+  });
+}
+
+bool PostgresStore::StartWebSession(std::string_view key, std::string_view user,
+                                    Clock::time_point now, Clock::time_point expiredBefore) {
+  return Run<bool>(false, [&](pqxx::work& work) {
+    work.exec_params("DELETE FROM web_sessions WHERE started_ms < $1", Ms(expiredBefore));
+    work.exec_params("INSERT INTO web_sessions (key, name, started_ms) VALUES ($1, $2, $3)",
+                     std::string(key), Bytes(user), Ms(now));
+    work.commit();
+    return true;
+  });
+}
+
+std::optional<std::string> PostgresStore::WebSessionUser(std::string_view key,
+                                                         Clock::time_point expiredBefore) {
+  using Result = std::optional<std::string>;
+  return Run<Result>(std::nullopt, [&](pqxx::work& work) -> Result {
+    const auto rows =
+        work.exec_params("SELECT name FROM web_sessions WHERE key = $1 AND started_ms >= $2",
+                         std::string(key), Ms(expiredBefore));
+    if (rows.empty()) return std::nullopt;
+    return BytesOf(rows[0][0]);
+  });
+}
+
+bool PostgresStore::BeginUpload(std::string_view owner, const Upload& upload,
+                                std::optional<Upload>* replaced) {
+  replaced->reset();
+  return Run<bool>(false, [&](pqxx::work& work) {
+    const auto gone = work.exec_params(std::string("DELETE FROM uploads_in_progress WHERE "
+                                                   "owner = $1 RETURNING ") +
+                                           kUploadColumns,
+                                       Bytes(owner));
+    if (!gone.empty()) *replaced = UploadOf(gone[0]);
+    work.exec_params(
+        "INSERT INTO uploads_in_progress (id, owner, remote_name, stored_name, block_count, "
+        "missing) VALUES ($1, $2, $3, $4, $5, $5)",
+        upload.id, Bytes(owner), Bytes(upload.remoteName), upload.storedName,
+        static_cast<int64_t>(upload.blockCount));
+    work.commit();
+    return true;
+  });
+}
+
+std::optional<Store::Upload> PostgresStore::FindUpload(std::string_view owner) {
+  using Result = std::optional<Upload>;
+  return Run<Result>(std::nullopt, [&](pqxx::work& work) -> Result {
+    const auto rows = work.exec_params(
+        std::string("SELECT ") + kUploadColumns + " FROM uploads_in_progress WHERE owner = $1",
+        Bytes(owner));
+    if (rows.empty()) return std::nullopt;
+    return UploadOf(rows[0]);
+  });
+}
+
+bool PostgresStore::RenameUpload(std::string_view owner, const Upload& renamed) {
+  return Run<bool>(false, [&](pqxx::work& work) {
+    const auto rows = work.exec_params(
+        "UPDATE uploads_in_progress SET remote_name = $1, stored_name = $2 "
+        "WHERE owner = $3 AND id = $4 AND missing = block_count",
+        Bytes(renamed.remoteName), renamed.storedName, Bytes(owner), renamed.id);
+    work.commit();
+    return rows.affected_rows() == 1;
+  });
+}
+
+// The count of missing blocks goes down under the upload row's lock, only when the block's row
+// is new, so of servers noting blocks at once exactly one sees it reach nought.
+Store::BlockMark PostgresStore::MarkBlock(std::string_view id, uint32_t index) {
+  return Run<BlockMark>(BlockMark::kFailed, [&](pqxx::work& work) {
+    try {
+      const auto rows = work.exec_params(
+          "WITH mark AS (INSERT INTO upload_blocks (upload_id, idx) VALUES ($1, $2) "
+          "ON CONFLICT DO NOTHING RETURNING idx) "
+          "UPDATE uploads_in_progress SET missing = missing - 1 "
+          "WHERE id = $1 AND EXISTS (SELECT 1 FROM mark) RETURNING missing",
+          std::string(id), static_cast<int64_t>(index));
+      work.commit();
+      if (rows.empty()) return BlockMark::kMarked;
+      return rows[0][0].as<int64_t>() == 0 ? BlockMark::kLast : BlockMark::kMarked;
+    } catch (const pqxx::foreign_key_violation&) {
+      return BlockMark::kGone;
+    }
+  });
+}
+
+std::optional<Store::Upload> PostgresStore::EndUpload(std::string_view owner, std::string_view id) {
+  using Result = std::optional<Upload>;
+  return Run<Result>(std::nullopt, [&](pqxx::work& work) -> Result {
+    const auto rows = work.exec_params(
+        std::string("DELETE FROM uploads_in_progress WHERE owner = $1 AND ($2 = '' OR id = $2) "
+                    "RETURNING ") +
+            kUploadColumns,
+        Bytes(owner), std::string(id));
+    work.commit();
+    if (rows.empty()) return std::nullopt;
+    return UploadOf(rows[0]);
+  });
+}
+
+std::optional<std::vector<std::string>> PostgresStore::UploadIds() {
+  using Result = std::optional<std::vector<std::string>>;
+  return Run<Result>(std::nullopt, [&](pqxx::work& work) -> Result {
+    std::vector<std::string> ids;
+    for (const auto& row : work.exec("SELECT id FROM uploads_in_progress"))
+      ids.push_back(row[0].as<std::string>());
+    return ids;
+  });
+}
+
 bool PostgresStore::AddFinished(const FinishedUpload& upload) {
   return Run<bool>(false, [&](pqxx::work& work) -> bool {
     work.exec_params(
         "INSERT INTO finished_uploads (owner, kind, stored_name, time_ms, picture) "
         "VALUES ($1, $2, $3, $4, $5)",
-        Bytes(upload.owner), upload.kind, upload.storedName,
-        static_cast<int64_t>(
-            std::chrono::duration_cast<milliseconds>(upload.time.time_since_epoch()).count()),
-        upload.picture);
+        Bytes(upload.owner), upload.kind, upload.storedName, Ms(upload.time), upload.picture);
     work.commit();
     return true;
   });
@@ -232,17 +406,13 @@ std::vector<Store::Post> PostgresStore::Replies(int64_t topic) {
 }
 
 bool PostgresStore::Healthy(std::string* error) {
-  std::lock_guard lock(mutex_);
-  pqxx::connection* connection = Connection(error);
-  if (!connection) return false;
-  try {
-    pqxx::work work(*connection);
-    work.exec_params("SELECT version FROM schema_version");
-    return true;
-  } catch (const std::exception& failure) {
-    *error = failure.what();
-    return false;
-  }
+  return Run<bool>(
+      false,
+      [](pqxx::work& work) {
+        work.exec("SELECT version FROM schema_version");
+        return true;
+      },
+      error);
 }
 
 }  // namespace mervo

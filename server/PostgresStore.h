@@ -4,15 +4,18 @@
 
 #include <pqxx/connection>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace mervo {
 
-// The store in PostgreSQL, for servers that share one community: users, finished uploads and
-// the forum are tables of one database, created and migrated by the server (see
-// PostgresSchema). One connection, used under one lock; a connection lost between calls is
-// made again by the next call.
+// The store in PostgreSQL, for servers that share one community: everything the store keeps is
+// in tables of one database, created and migrated by the server (see PostgresSchema). Each
+// operation is one transaction on a connection lent from a small pool, so requests served on
+// different threads do not wait for each other's round trips; a connection found broken is
+// dropped and the next operation opens another.
 class PostgresStore : public Store {
  public:
   // `conninfo` is libpq's (key=value pairs or a postgresql:// address). It may hold a password,
@@ -27,6 +30,23 @@ class PostgresStore : public Store {
   bool PutUser(std::string_view name, const UserRecord& record, bool replace,
                std::string* error) override;
   std::optional<UserRecord> FindUser(std::string_view name) override;
+
+  bool StartSession(const Session& session, Clock::time_point now) override;
+  bool TouchSession(const Session& session, Clock::time_point now) override;
+  std::vector<Session> TakeIdleSessions(Clock::time_point cutoff) override;
+
+  bool StartWebSession(std::string_view key, std::string_view user, Clock::time_point now,
+                       Clock::time_point expiredBefore) override;
+  std::optional<std::string> WebSessionUser(std::string_view key,
+                                            Clock::time_point expiredBefore) override;
+
+  bool BeginUpload(std::string_view owner, const Upload& upload,
+                   std::optional<Upload>* replaced) override;
+  std::optional<Upload> FindUpload(std::string_view owner) override;
+  bool RenameUpload(std::string_view owner, const Upload& renamed) override;
+  BlockMark MarkBlock(std::string_view id, uint32_t index) override;
+  std::optional<Upload> EndUpload(std::string_view owner, std::string_view id) override;
+  std::optional<std::vector<std::string>> UploadIds() override;
 
   bool AddFinished(const FinishedUpload& upload) override;
   std::vector<FinishedUpload> RecentFinished(size_t count) override;
@@ -44,18 +64,24 @@ class PostgresStore : public Store {
   bool Healthy(std::string* error) override;
 
  private:
-  // The open connection, made again when it was lost; nullptr (with the reason) when none can
-  // be had. Called with the lock held.
-  pqxx::connection* Connection(std::string* error);
+  // The most connections one server opens: as many as threads that call the store at once.
+  static constexpr size_t kMaxConnections = 6;
 
-  // Runs `body` on a transaction of the connection under the lock; `failed` when it throws or
-  // no connection can be had.
+  // An idle connection, or a new one while fewer than kMaxConnections are open (waiting for
+  // one to come back otherwise); nullptr, with the reason, when none can be opened.
+  std::unique_ptr<pqxx::connection> Borrow(std::string* error);
+  void GiveBack(std::unique_ptr<pqxx::connection> connection);
+
+  // Runs `body` on a transaction of a borrowed connection; `failed` (with the reason in
+  // `error`, when given) when it throws or no connection can be had.
   template <typename Result, typename Body>
-  Result Run(Result failed, Body&& body);
+  Result Run(Result failed, Body&& body, std::string* error = nullptr);
 
   const std::string conninfo_;
   std::mutex mutex_;
-  std::unique_ptr<pqxx::connection> connection_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<pqxx::connection>> idle_;
+  size_t open_ = 0;
 };
 
 }  // namespace mervo

@@ -44,8 +44,8 @@ std::vector<uint8_t> NotificationMessage(Command command, uint32_t value) {
   return ServerMessage(command, 0, value, kHeaderBytes);
 }
 
-RequestHandler::RequestHandler(UserStore& users, UploadStore& uploads, SessionTable& sessions)
-    : users_(users), uploads_(uploads), sessions_(sessions) {}
+RequestHandler::RequestHandler(UserStore& users, UploadStore& uploads, Store& store)
+    : users_(users), uploads_(uploads), store_(store) {}
 
 std::optional<RequestHandler::Framing> RequestHandler::FramingOf(const MessageHeader& header) {
   switch (static_cast<Command>(header.command)) {
@@ -73,7 +73,7 @@ RequestHandler::Result RequestHandler::Handle(const uint8_t* message, size_t siz
     return {Reply(command, 0)};
   if (command == Command::kLogin) return Login(message, peerAddress);
   const auto user = NameFromWire(header->userName);
-  if (!user || !sessions_.Heard(*user, peerAddress, SessionTable::Clock::now()))
+  if (!user || !store_.TouchSession({*user, peerAddress}, Store::Clock::now()))
     return {Reply(command, 0,
                   command == Command::kQueryUploadUrl ? kMessageBlockBytes : kHeaderBytes)};
   return ForUser(*header, *user, message, size, peerAddress);
@@ -82,9 +82,10 @@ RequestHandler::Result RequestHandler::Handle(const uint8_t* message, size_t siz
 RequestHandler::Result RequestHandler::Login(const uint8_t* message, uint32_t peerAddress) {
   const LoginBody login = ReadLoginBody(message + kHeaderBytes);
   const auto user = NameFromWire(login.userName);
-  const bool accepted =
+  const bool verified =
       user && login.digest.size() == kDigestChars && users_.Verify(*user, login.digest);
-  if (accepted) sessions_.Login(*user, peerAddress, SessionTable::Clock::now());
+  // A login the store could not keep would be refused by the next request: it is refused now.
+  const bool accepted = verified && store_.StartSession({*user, peerAddress}, Store::Clock::now());
   auto reply = Reply(Command::kLogin, ResultOf(accepted), kMessageBlockBytes);
   WriteLoginReplyRecord(reply.data() + kHeaderBytes, ResultOf(accepted));
   return {std::move(reply)};
@@ -153,13 +154,13 @@ bool RequestHandler::HandleKeepAlive(const uint8_t* datagram, size_t size,
       header->value != kKeepAliveValue)
     return false;
   const auto user = NameFromWire(header->userName);
-  return user && sessions_.Heard(*user, peerAddress, SessionTable::Clock::now());
+  return user && store_.TouchSession({*user, peerAddress}, Store::Clock::now());
 }
 
-std::vector<Notification> RequestHandler::SweepIdle(SessionTable::Clock::time_point now,
-                                                    SessionTable::Clock::duration idle) {
+std::vector<Notification> RequestHandler::SweepIdle(Store::Clock::time_point now,
+                                                    Store::Clock::duration idle) {
   std::vector<Notification> notices;
-  for (const auto& session : sessions_.TakeIdle(now, idle)) {
+  for (const auto& session : store_.TakeIdleSessions(now - idle)) {
     uploads_.Cancel(session.user);
     notices.push_back({session.address, Command::kNotLoggedIn, 0});
   }

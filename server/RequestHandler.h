@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/Message.h"
-#include "server/SessionTable.h"
+#include "server/Store.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,16 +40,16 @@ class RequestHandler {
     size_t maxBytes = 0;
   };
 
-  RequestHandler(UserStore& users, UploadStore& uploads, SessionTable& sessions);
+  RequestHandler(UserStore& users, UploadStore& uploads, Store& store);
 
   static std::optional<Framing> FramingOf(const MessageHeader& header);
 
   Result Handle(const uint8_t* message, size_t size, uint32_t peerAddress);
   // A keep-alive from a logged-in user's address refreshes the session; false when ignored.
   bool HandleKeepAlive(const uint8_t* datagram, size_t size, uint32_t peerAddress);
-  // Logs out the users not heard from for `idle` and gives the notices to send them.
-  std::vector<Notification> SweepIdle(SessionTable::Clock::time_point now,
-                                       SessionTable::Clock::duration idle);
+  // Logs out the users not heard from for `idle` and gives the notices to send them. With
+  // several servers sweeping one store, each user is logged out, and told, by one of them.
+  std::vector<Notification> SweepIdle(Store::Clock::time_point now, Store::Clock::duration idle);
 
  private:
   Result Login(const uint8_t* message, uint32_t peerAddress);
@@ -58,7 +58,7 @@ class RequestHandler {
 
   UserStore& users_;
   UploadStore& uploads_;
-  SessionTable& sessions_;
+  Store& store_;
 };
 
 }  // namespace mervo

@@ -23,6 +23,22 @@ constexpr const char* kSteps[] = {
     "kind TEXT NOT NULL, stored_name TEXT NOT NULL UNIQUE, time_ms INTEGER NOT NULL, "
     "picture TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX finished_uploads_owner ON finished_uploads (owner, id)",
+    // Version 3: what a server used to hold in memory. Client sessions (address in network
+    // order, last heard in milliseconds since 1970); web sessions by a digest of their cookie;
+    // uploads in progress with one row per received block, so that a restarted server goes on
+    // with them.
+    "CREATE TABLE sessions (name TEXT PRIMARY KEY NOT NULL, address INTEGER NOT NULL, "
+    "last_heard_ms INTEGER NOT NULL);"
+    "CREATE INDEX sessions_last_heard ON sessions (last_heard_ms);"
+    "CREATE TABLE web_sessions (key TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, "
+    "started_ms INTEGER NOT NULL);"
+    "CREATE INDEX web_sessions_started ON web_sessions (started_ms);"
+    "CREATE TABLE uploads_in_progress (id TEXT PRIMARY KEY NOT NULL, owner BLOB NOT NULL UNIQUE, "
+    "remote_name BLOB NOT NULL, stored_name TEXT NOT NULL, block_count INTEGER NOT NULL, "
+    "missing INTEGER NOT NULL);"
+    "CREATE TABLE upload_blocks (upload_id TEXT NOT NULL "
+    "REFERENCES uploads_in_progress (id) ON DELETE CASCADE, idx INTEGER NOT NULL, "
+    "PRIMARY KEY (upload_id, idx)) WITHOUT ROWID",
 };
 constexpr int kNewestVersion = static_cast<int>(std::size(kSteps));
 
@@ -81,8 +97,12 @@ sqlite3* OpenServerDatabase(const std::string& path, std::string* error) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Every block of an upload is a write: the write-ahead log without a sync per commit keeps
+  // that cheap and loses nothing when the server stops, only when the machine does.
   std::string reason;
-  if (!MigrateSqlite(db, &reason)) {
+  if (!Exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL",
+            &reason) ||
+      !MigrateSqlite(db, &reason)) {
     *error = "cannot prepare " + path + ": " + reason;
     sqlite3_close(db);
     return nullptr;

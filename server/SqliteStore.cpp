@@ -15,6 +15,12 @@ using std::chrono::system_clock;
 
 constexpr char kFinishedColumns[] =
     "SELECT owner, kind, stored_name, time_ms, picture FROM finished_uploads ";
+constexpr char kUploadColumns[] =
+    "SELECT id, remote_name, stored_name, block_count FROM uploads_in_progress ";
+
+int64_t Ms(Store::Clock::time_point time) {
+  return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
+}
 
 Statement Prepare(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
@@ -105,6 +111,157 @@ std::optional<Store::UserRecord> SqliteStore::FindUser(std::string_view name) {
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
   return UserRecord{Column(statement.get(), 0), sqlite3_column_int(statement.get(), 1),
                     Column(statement.get(), 2)};
+}
+
+bool SqliteStore::StartSession(const Session& session, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  auto statement = Prepare(db_,
+                           "INSERT INTO sessions (name, address, last_heard_ms) VALUES (?, ?, ?) "
+                           "ON CONFLICT(name) DO UPDATE SET address = excluded.address, "
+                           "last_heard_ms = excluded.last_heard_ms");
+  if (!statement) return false;
+  BindText(statement.get(), 1, session.user);
+  sqlite3_bind_int64(statement.get(), 2, session.address);
+  sqlite3_bind_int64(statement.get(), 3, Ms(now));
+  return sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
+bool SqliteStore::TouchSession(const Session& session, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  auto statement = Prepare(db_,
+                           "UPDATE sessions SET last_heard_ms = max(last_heard_ms, ?) "
+                           "WHERE name = ? AND address = ?");
+  if (!statement) return false;
+  sqlite3_bind_int64(statement.get(), 1, Ms(now));
+  BindText(statement.get(), 2, session.user);
+  sqlite3_bind_int64(statement.get(), 3, session.address);
+  return sqlite3_step(statement.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+std::vector<Store::Session> SqliteStore::TakeIdleSessions(Clock::time_point cutoff) {
+  std::lock_guard lock(mutex_);
+  auto statement =
+      Prepare(db_, "DELETE FROM sessions WHERE last_heard_ms < ? RETURNING name, address");
+  std::vector<Session> idle;
+  if (!statement) return idle;
+  sqlite3_bind_int64(statement.get(), 1, Ms(cutoff));
+  while (sqlite3_step(statement.get()) == SQLITE_ROW)
+    idle.push_back({Column(statement.get(), 0),
+                    static_cast<uint32_t>(sqlite3_column_int64(statement.get(), 1))});
+  return idle;
+}
+
+bool SqliteStore::StartWebSession(std::string_view key, std::string_view user,
+                                  Clock::time_point now, Clock::time_point expiredBefore) {
+  std::lock_guard lock(mutex_);
+  auto expired = Prepare(db_, "DELETE FROM web_sessions WHERE started_ms < ?");
+  auto statement =
+      Prepare(db_, "INSERT INTO web_sessions (key, name, started_ms) VALUES (?, ?, ?)");
+  if (!expired || !statement) return false;
+  sqlite3_bind_int64(expired.get(), 1, Ms(expiredBefore));
+  BindText(statement.get(), 1, key);
+  BindText(statement.get(), 2, user);
+  sqlite3_bind_int64(statement.get(), 3, Ms(now));
+  return sqlite3_step(expired.get()) == SQLITE_DONE && sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
+std::optional<std::string> SqliteStore::WebSessionUser(std::string_view key,
+                                                       Clock::time_point expiredBefore) {
+  std::lock_guard lock(mutex_);
+  auto statement = Prepare(db_, "SELECT name FROM web_sessions WHERE key = ? AND started_ms >= ?");
+  if (!statement) return std::nullopt;
+  BindText(statement.get(), 1, key);
+  sqlite3_bind_int64(statement.get(), 2, Ms(expiredBefore));
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  return Column(statement.get(), 0);
+}
+
+std::optional<Store::Upload> SqliteStore::FindUploadLocked(std::string_view owner) {
+  auto statement = Prepare(db_, std::string(kUploadColumns) + "WHERE owner = ?");
+  if (!statement) return std::nullopt;
+  BindBlob(statement.get(), 1, owner);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  return Upload{Column(statement.get(), 0), Column(statement.get(), 1), Column(statement.get(), 2),
+                static_cast<uint32_t>(sqlite3_column_int64(statement.get(), 3))};
+}
+
+std::optional<Store::Upload> SqliteStore::FindUpload(std::string_view owner) {
+  std::lock_guard lock(mutex_);
+  return FindUploadLocked(owner);
+}
+
+bool SqliteStore::BeginUpload(std::string_view owner, const Upload& upload,
+                              std::optional<Upload>* replaced) {
+  std::lock_guard lock(mutex_);
+  *replaced = FindUploadLocked(owner);
+  auto remove = Prepare(db_, "DELETE FROM uploads_in_progress WHERE owner = ?");
+  auto insert = Prepare(db_,
+                        "INSERT INTO uploads_in_progress (id, owner, remote_name, stored_name, "
+                        "block_count, missing) VALUES (?, ?, ?, ?, ?, ?)");
+  if (!remove || !insert) return false;
+  BindBlob(remove.get(), 1, owner);
+  BindText(insert.get(), 1, upload.id);
+  BindBlob(insert.get(), 2, owner);
+  BindBlob(insert.get(), 3, upload.remoteName);
+  BindText(insert.get(), 4, upload.storedName);
+  sqlite3_bind_int64(insert.get(), 5, upload.blockCount);
+  sqlite3_bind_int64(insert.get(), 6, upload.blockCount);
+  return sqlite3_step(remove.get()) == SQLITE_DONE && sqlite3_step(insert.get()) == SQLITE_DONE;
+}
+
+bool SqliteStore::RenameUpload(std::string_view owner, const Upload& renamed) {
+  std::lock_guard lock(mutex_);
+  auto statement = Prepare(db_,
+                           "UPDATE uploads_in_progress SET remote_name = ?, stored_name = ? "
+                           "WHERE owner = ? AND id = ? AND missing = block_count");
+  if (!statement) return false;
+  BindBlob(statement.get(), 1, renamed.remoteName);
+  BindText(statement.get(), 2, renamed.storedName);
+  BindBlob(statement.get(), 3, owner);
+  BindText(statement.get(), 4, renamed.id);
+  return sqlite3_step(statement.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+Store::BlockMark SqliteStore::MarkBlock(std::string_view id, uint32_t index) {
+  std::lock_guard lock(mutex_);
+  auto mark = Prepare(db_, "INSERT OR IGNORE INTO upload_blocks (upload_id, idx) VALUES (?, ?)");
+  auto count = Prepare(db_,
+                       "UPDATE uploads_in_progress SET missing = missing - 1 WHERE id = ? "
+                       "RETURNING missing");
+  if (!mark || !count) return BlockMark::kFailed;
+  BindText(mark.get(), 1, id);
+  sqlite3_bind_int64(mark.get(), 2, index);
+  // The block's row names its upload: with no such upload the insert breaks the foreign key.
+  const int step = sqlite3_step(mark.get());
+  if (step == SQLITE_CONSTRAINT) return BlockMark::kGone;
+  if (step != SQLITE_DONE) return BlockMark::kFailed;
+  if (sqlite3_changes(db_) == 0) return BlockMark::kMarked;
+  BindText(count.get(), 1, id);
+  if (sqlite3_step(count.get()) != SQLITE_ROW) return BlockMark::kFailed;
+  return sqlite3_column_int64(count.get(), 0) == 0 ? BlockMark::kLast : BlockMark::kMarked;
+}
+
+std::optional<Store::Upload> SqliteStore::EndUpload(std::string_view owner, std::string_view id) {
+  std::lock_guard lock(mutex_);
+  auto upload = FindUploadLocked(owner);
+  if (!upload || (!id.empty() && upload->id != id)) return std::nullopt;
+  auto statement = Prepare(db_, "DELETE FROM uploads_in_progress WHERE id = ?");
+  if (!statement) return std::nullopt;
+  BindText(statement.get(), 1, upload->id);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE) return std::nullopt;
+  return upload;
+}
+
+std::optional<std::vector<std::string>> SqliteStore::UploadIds() {
+  std::lock_guard lock(mutex_);
+  auto statement = Prepare(db_, "SELECT id FROM uploads_in_progress");
+  if (!statement) return std::nullopt;
+  std::vector<std::string> ids;
+  int step;
+  while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
+    ids.push_back(Column(statement.get(), 0));
+  if (step != SQLITE_DONE) return std::nullopt;
+  return ids;
 }
 
 bool SqliteStore::AddFinished(const FinishedUpload& upload) {

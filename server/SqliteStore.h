@@ -27,6 +27,23 @@ class SqliteStore : public Store {
                std::string* error) override;
   std::optional<UserRecord> FindUser(std::string_view name) override;
 
+  bool StartSession(const Session& session, Clock::time_point now) override;
+  bool TouchSession(const Session& session, Clock::time_point now) override;
+  std::vector<Session> TakeIdleSessions(Clock::time_point cutoff) override;
+
+  bool StartWebSession(std::string_view key, std::string_view user, Clock::time_point now,
+                       Clock::time_point expiredBefore) override;
+  std::optional<std::string> WebSessionUser(std::string_view key,
+                                            Clock::time_point expiredBefore) override;
+
+  bool BeginUpload(std::string_view owner, const Upload& upload,
+                   std::optional<Upload>* replaced) override;
+  std::optional<Upload> FindUpload(std::string_view owner) override;
+  bool RenameUpload(std::string_view owner, const Upload& renamed) override;
+  BlockMark MarkBlock(std::string_view id, uint32_t index) override;
+  std::optional<Upload> EndUpload(std::string_view owner, std::string_view id) override;
+  std::optional<std::vector<std::string>> UploadIds() override;
+
   bool AddFinished(const FinishedUpload& upload) override;
   std::vector<FinishedUpload> RecentFinished(size_t count) override;
   std::optional<FinishedUpload> FindFinished(const std::string& storedName) override;
@@ -47,6 +64,7 @@ class SqliteStore : public Store {
   std::vector<FinishedUpload> QueryFinished(const char* sql,
                                             const std::function<void(sqlite3_stmt*)>& bind);
   std::vector<Post> QueryPosts(const char* sql, int64_t id, bool withTitle);
+  std::optional<Upload> FindUploadLocked(std::string_view owner);
 
   const std::string databasePath_;
   const std::string forumPath_;

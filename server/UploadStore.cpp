@@ -1,14 +1,14 @@
 #include "server/UploadStore.h"
 
 #include "core/AsciiCase.h"
+#include "server/Tokens.h"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace mervo {
 namespace {
@@ -50,24 +50,20 @@ UploadStore::Finished FinishedOf(const Store::FinishedUpload& item) {
           item.picture.empty() ? std::string() : kUrlPrefix + item.picture};
 }
 
-std::string RandomId() {
-  unsigned char bytes[8];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-  char text[2 * sizeof bytes + 1];
-  for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
-  return text;
+// One block into the part file. The file is closed before the block counts as received: a
+// network file system hands the data on to the other servers at close, and reports a failed
+// write there.
+bool WriteAt(const std::string& path, const uint8_t* data, size_t length, off_t offset) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::pwrite(fd, data, length, offset) == static_cast<ssize_t>(length);
+  return ::close(fd) == 0 && written;
 }
 
 }  // namespace
 
-UploadStore::UploadStore(std::string dataDir, Store& store)
-    : dataDir_(std::move(dataDir)), store_(store) {}
-
-UploadStore::~UploadStore() {
-  for (auto& [user, upload] : uploads_) {
-    ::close(upload.fd);
-    ::unlink(upload.partPath.c_str());
-  }
+std::string UploadStore::PartPath(const std::string& id) const {
+  return dataDir_ + "/" + kIncomingFolder + "/" + id;
 }
 
 bool UploadStore::Prepare(std::string* error) {
@@ -79,11 +75,24 @@ bool UploadStore::Prepare(std::string* error) {
       return false;
     }
   }
-  // Pieces left by a server that stopped mid-upload can never be finished.
+  return true;
+}
+
+bool UploadStore::RemoveAbandonedParts(std::string* error) {
+  // A part file is made after its upload is in the store, so one of no upload was left by a
+  // server that stopped between the two, or after its upload ended: nobody can finish it.
+  const auto ids = store_.UploadIds();
+  if (!ids) {
+    *error = "cannot read the uploads in progress from the store";
+    return false;
+  }
+  const std::set<std::string> inProgress(ids->begin(), ids->end());
+  std::error_code failure;
   for (const auto& entry :
        std::filesystem::directory_iterator(std::filesystem::path(dataDir_) / kIncomingFolder,
                                            failure))
-    std::filesystem::remove_all(entry.path(), failure);
+    if (!inProgress.contains(entry.path().filename().string()))
+      std::filesystem::remove_all(entry.path(), failure);
   return true;
 }
 
@@ -91,70 +100,74 @@ UploadStore::Outcome UploadStore::Start(const std::string& user, const std::stri
                                         uint32_t blockCount) {
   if (remoteName.empty() || !RemoteNameFits(remoteName) || blockCount > kMaxBlocks)
     return Outcome::kRefused;
-  const std::string id = RandomId();
+  const std::string id = RandomHex(8);
   if (id.empty()) return Outcome::kRefused;
-  std::lock_guard lock(mutex_);
-  Drop(user);
-  Upload upload;
-  upload.remoteName = remoteName;
-  upload.partPath = dataDir_ + "/" + kIncomingFolder + "/" + id;
-  upload.relativePath = FolderOf(remoteName) + "/" + id + "." + ExtensionOf(remoteName);
-  upload.blockCount = blockCount;
-  upload.missing = blockCount;
-  upload.received.assign(blockCount, false);
-  upload.fd = ::open(upload.partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (upload.fd < 0) return Outcome::kRefused;
-  auto& stored = uploads_[user] = std::move(upload);
-  if (blockCount == 0) return Finish(user, stored);
+  const Store::Upload upload{
+      id, remoteName, FolderOf(remoteName) + "/" + id + "." + ExtensionOf(remoteName), blockCount};
+  std::optional<Store::Upload> replaced;
+  if (!store_.BeginUpload(user, upload, &replaced)) return Outcome::kRefused;
+  if (replaced) ::unlink(PartPath(replaced->id).c_str());
+  const int fd = ::open(PartPath(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 || ::close(fd) != 0) {
+    Drop(user, id);
+    return Outcome::kRefused;
+  }
+  if (blockCount == 0) return Finish(user, upload);
   return Outcome::kTaken;
 }
 
 UploadStore::Outcome UploadStore::PutBlock(const std::string& user, const BlockRecord& block) {
-  std::lock_guard lock(mutex_);
-  const auto found = uploads_.find(user);
-  if (found == uploads_.end()) return Outcome::kRefused;
-  Upload& upload = found->second;
-  const bool last = block.index + 1 == upload.blockCount;
+  auto upload = store_.FindUpload(user);
+  if (!upload) return Outcome::kRefused;
+  const bool last = block.index + 1 == upload->blockCount;
   // The announcement's name has no length, so a name that came split across packets may have
   // been cut short; every block carries the whole name in a fixed field. A block whose name
   // continues the announced one completes it before anything is stored under it.
-  if (upload.missing == upload.blockCount && block.remoteName.size() > upload.remoteName.size() &&
-      block.remoteName.compare(0, upload.remoteName.size(), upload.remoteName) == 0) {
-    const size_t idStart = upload.relativePath.find('/') + 1;
-    const std::string id =
-        upload.relativePath.substr(idStart, upload.relativePath.find('.', idStart) - idStart);
-    upload.remoteName = block.remoteName;
-    upload.relativePath = FolderOf(block.remoteName) + "/" + id + "." + ExtensionOf(block.remoteName);
+  if (block.remoteName.size() > upload->remoteName.size() &&
+      block.remoteName.compare(0, upload->remoteName.size(), upload->remoteName) == 0) {
+    Store::Upload renamed = *upload;
+    renamed.remoteName = block.remoteName;
+    renamed.storedName =
+        FolderOf(block.remoteName) + "/" + upload->id + "." + ExtensionOf(block.remoteName);
+    if (store_.RenameUpload(user, renamed)) upload = renamed;
   }
-  if (block.index >= upload.blockCount || block.remoteName != upload.remoteName ||
+  if (block.index >= upload->blockCount || block.remoteName != upload->remoteName ||
       block.length == 0 || block.length > kBlockDataBytes ||
       (!last && block.length != kBlockDataBytes))
     return Outcome::kRefused;
   const off_t offset = static_cast<off_t>(block.index) * kBlockDataBytes;
-  if (::pwrite(upload.fd, block.data.data(), block.length, offset) !=
-      static_cast<ssize_t>(block.length)) {
-    Drop(user);
+  if (!WriteAt(PartPath(upload->id), block.data.data(), block.length, offset)) {
+    Drop(user, upload->id);
     return Outcome::kFailed;
   }
-  if (!upload.received[block.index]) {
-    upload.received[block.index] = true;
-    --upload.missing;
+  switch (store_.MarkBlock(upload->id, block.index)) {
+    case Store::BlockMark::kMarked:
+      return Outcome::kTaken;
+    case Store::BlockMark::kLast:
+      return Finish(user, *upload);
+    case Store::BlockMark::kGone:
+      return Outcome::kRefused;
+    case Store::BlockMark::kFailed:
+      break;
   }
-  return upload.missing == 0 ? Finish(user, upload) : Outcome::kTaken;
+  Drop(user, upload->id);
+  return Outcome::kFailed;
 }
 
-UploadStore::Outcome UploadStore::Finish(const std::string& user, Upload& upload) {
-  const std::string finalPath = dataDir_ + "/" + upload.relativePath;
-  const bool synced = ::fsync(upload.fd) == 0;
-  const bool closed = ::close(upload.fd) == 0;
-  upload.fd = -1;
-  const bool stored =
-      synced && closed && ::rename(upload.partPath.c_str(), finalPath.c_str()) == 0;
-  const std::string relativePath = upload.relativePath;
-  Drop(user);
+UploadStore::Outcome UploadStore::Finish(const std::string& user, const Store::Upload& upload) {
+  const std::string partPath = PartPath(upload.id);
+  const std::string finalPath = dataDir_ + "/" + upload.storedName;
+  const int fd = ::open(partPath.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  const bool closed = fd >= 0 && ::close(fd) == 0;
+  const bool stored = synced && closed && ::rename(partPath.c_str(), finalPath.c_str()) == 0;
+  Drop(user, upload.id);
   if (!stored) return Outcome::kFailed;
-  const Store::FinishedUpload item{user, relativePath.substr(0, relativePath.find('/')),
-                                   relativePath, std::chrono::system_clock::now(), {}};
+  const Store::FinishedUpload item{user,
+                                   upload.storedName.substr(0, upload.storedName.find('/')),
+                                   upload.storedName,
+                                   std::chrono::system_clock::now(),
+                                   {}};
   // A file nobody can find again is as good as lost: the client is told it failed.
   if (!store_.AddFinished(item)) {
     ::unlink(finalPath.c_str());
@@ -183,19 +196,11 @@ bool UploadStore::SetVideoPicture(const std::string& videoUrl, const std::string
   return video && picture && store_.SetVideoPicture(*video, *picture);
 }
 
-void UploadStore::Drop(const std::string& user) {
-  const auto found = uploads_.find(user);
-  if (found == uploads_.end()) return;
-  Upload& upload = found->second;
-  if (upload.fd >= 0) ::close(upload.fd);
-  ::unlink(upload.partPath.c_str());
-  uploads_.erase(found);
+void UploadStore::Drop(const std::string& user, const std::string& id) {
+  if (const auto gone = store_.EndUpload(user, id)) ::unlink(PartPath(gone->id).c_str());
 }
 
-void UploadStore::Cancel(const std::string& user) {
-  std::lock_guard lock(mutex_);
-  Drop(user);
-}
+void UploadStore::Cancel(const std::string& user) { Drop(user, {}); }
 
 std::string UploadStore::LastUrl(const std::string& user) {
   const auto item = store_.LastFinishedOf(user);

@@ -3,20 +3,24 @@
 #include "net/Message.h"
 #include "server/Store.h"
 
-#include <cstdint>
 #include <chrono>
-#include <map>
+#include <cstdint>
 #include <optional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace mervo {
 
-// Uploads in progress (in memory) and finished (in the store), one upload at a time per user. Files are named by the
-// server alone ("<folder>/<random id>.<extension>" under the data folder); a client's remote
-// name only picks the folder among Music, Video, Pic and Other and gives the extension if that
-// is plain letters and digits, so no remote name can reach outside the data folder.
+// Uploads, one at a time per user, their state in the store. Files are named by the server
+// alone ("<folder>/<random id>.<extension>" under the data folder); a client's remote name only
+// picks the folder among Music, Video, Pic and Other and gives the extension if that is plain
+// letters and digits, so no remote name can reach outside the data folder.
+//
+// Servers sharing a store share the data folder too: any of them may receive any block. A block
+// is written at its own offset of the upload's part file, opened and closed for that one write,
+// so writes of several servers (on a network file system too) never overlap and are visible to
+// the others once closed; the store tells exactly one server that the last block is in, and that
+// one finishes the file.
 class UploadStore {
  public:
   // The most blocks one upload may have: 100 MiB.
@@ -24,13 +28,13 @@ class UploadStore {
 
   enum class Outcome { kRefused, kTaken, kCompleted, kFailed };
 
-  UploadStore(std::string dataDir, Store& store);
-  ~UploadStore();
-  UploadStore(const UploadStore&) = delete;
-  UploadStore& operator=(const UploadStore&) = delete;
+  UploadStore(std::string dataDir, Store& store) : dataDir_(std::move(dataDir)), store_(store) {}
 
   // Creates the data folder's sub-folders; false when it cannot.
   bool Prepare(std::string* error);
+  // Removes the part files of no upload in progress; false when the store does not answer. The
+  // store must be open.
+  bool RemoveAbandonedParts(std::string* error);
   // Begins an upload (replacing one the user had in progress). An upload of no blocks is
   // complete at once.
   Outcome Start(const std::string& user, const std::string& remoteName, uint32_t blockCount);
@@ -60,22 +64,12 @@ class UploadStore {
   std::string PathOfUrl(const std::string& url) const;
 
  private:
-  struct Upload {
-    std::string remoteName;
-    std::string partPath;      // under the incoming folder until the last block is in
-    std::string relativePath;  // folder/id.extension
-    uint32_t blockCount = 0;
-    uint32_t missing = 0;
-    std::vector<bool> received;
-    int fd = -1;
-  };
-
-  Outcome Finish(const std::string& user, Upload& upload);
-  void Drop(const std::string& user);
+  std::string PartPath(const std::string& id) const;
+  Outcome Finish(const std::string& user, const Store::Upload& upload);
+  // Ends the upload (`id` only, when not empty) and removes its part file.
+  void Drop(const std::string& user, const std::string& id);
 
   const std::string dataDir_;
-  std::mutex mutex_;
-  std::map<std::string, Upload> uploads_;
   Store& store_;
 };
 

@@ -4,10 +4,9 @@
 #include "core/GbkCodec.h"
 #include "net/PasswordDigest.h"
 #include "server/UploadStore.h"
+#include "server/Tokens.h"
 #include "server/UserStore.h"
 #include "server/site/Html.h"
-
-#include <openssl/rand.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -32,18 +31,9 @@ constexpr char kSessionCookie[] = "MervoSession";
 constexpr char kTokenCookie[] = "MervoToken";
 constexpr auto kHttpDeadline = std::chrono::seconds(15);
 constexpr size_t kRecentUploads = 30;
-
-std::string RandomToken() {
-  unsigned char bytes[24];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char b : bytes) {
-    token += kHex[b >> 4];
-    token += kHex[b & 15];
-  }
-  return token;
-}
+// A web login lasts this long at most, however long the browser keeps its cookie. The store
+// keeps a digest of each session cookie, never the cookie.
+constexpr auto kSessionLifetime = std::chrono::days(30);
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -206,19 +196,18 @@ WebSite::Visitor WebSite::VisitorOf(const Request& request) {
   Visitor visitor;
   visitor.token = CookieValue(request, kTokenCookie);
   const std::string session = CookieValue(request, kSessionCookie);
-  std::lock_guard lock(mutex_);
-  if (const auto found = sessions_.find(session); !session.empty() && found != sessions_.end())
-    visitor.user = found->second;
+  if (!session.empty())
+    visitor.user = store_.WebSessionUser(Sha256Hex(session), Store::Clock::now() - kSessionLifetime)
+                       .value_or(std::string());
   return visitor;
 }
 
 void WebSite::StartSession(const std::string& user, Response& response) {
-  const std::string session = RandomToken();
-  if (session.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    sessions_[session] = user;
-  }
+  const std::string session = RandomHex(24);
+  const auto now = Store::Clock::now();
+  if (session.empty() ||
+      !store_.StartWebSession(Sha256Hex(session), user, now, now - kSessionLifetime))
+    return;
   response.insert(http::field::set_cookie, std::string(kSessionCookie) + "=" + session +
                                                "; Path=/; HttpOnly; SameSite=Lax");
 }
@@ -263,7 +252,7 @@ bool WebSite::FormIsGenuine(const Request& request, const Visitor& visitor,
 Response WebSite::Respond(const Request& request) {
   Visitor visitor = VisitorOf(request);
   const bool newVisitor = visitor.token.empty();
-  if (newVisitor) visitor.token = RandomToken();
+  if (newVisitor) visitor.token = RandomHex(24);
   const std::string path = Lower(PathOf(request));
 
   Response response = [&] {

@@ -8,7 +8,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 namespace mervo {
@@ -26,7 +26,8 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 // three upload result pages and the uploaded files. Pages are UTF-8 with every user text
 // escaped; forms carry a token that must match the visitor's token cookie, so another site
 // cannot post them. A digest that arrives in an address is exchanged for a session cookie and
-// the browser is sent on to the same page without it. Nothing is logged.
+// the browser is sent on to the same page without it. Sessions are kept in the store, so every
+// server sharing it knows the visitor. Nothing is logged.
 class WebSite {
  public:
   WebSite(UserStore& users, UploadStore& uploads, Store& store)
@@ -77,8 +78,6 @@ class WebSite {
   Store& store_;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
   uint16_t port_ = 0;
-  std::mutex mutex_;
-  std::map<std::string, std::string> sessions_;  // cookie → user
 };
 
 }  // namespace site

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "SiteVisitor.h"
 #include "net/CSvrDatagram.h"
 #include "net/CSvrRequest.h"
 #include "net/PasswordDigest.h"
@@ -11,6 +12,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -103,6 +105,107 @@ TEST_F(CommunityServerTest, LoginUploadNoticeAndAddressOverPostgres) {
   test::LoopbackServer server(endpoint_.LocalPort(), std::chrono::seconds(90),
                               {StoreChoice::Kind::kPostgres, test::SharedPostgres().NewDatabase()});
   LoginUploadNoticeAndAddress(server);
+}
+
+// Servers over one PostgreSQL database and one data folder serve one community: a login on
+// either counts on both, and blocks of one upload may reach either.
+class SharedCommunityTest : public CommunityServerTest {
+ protected:
+  void SetUp() override {
+    MERVO_REQUIRE_POSTGRES(test::SharedPostgres());
+    const StoreChoice store{StoreChoice::Kind::kPostgres, test::SharedPostgres().NewDatabase()};
+    for (auto* server : {&a_, &b_}) {
+      *server = std::make_unique<test::LoopbackServer>(endpoint_.LocalPort(), idleTimeout_, store,
+                                                       shared_.File("data"));
+      ASSERT_TRUE((*server)->Started());
+    }
+  }
+
+  void SendKeepAlive(test::LoopbackServer& server) {
+    uint8_t keepAlive[kHeaderBytes];
+    MessageHeader header;
+    header.userName = "bob";
+    header.command = static_cast<uint16_t>(Command::kLogin);
+    header.value = kKeepAliveValue;
+    WriteHeader(keepAlive, header);
+    endpoint_.SendTo(kLoopback, server.UdpPort(), keepAlive, sizeof keepAlive);
+  }
+
+  std::chrono::seconds idleTimeout_{90};
+  test::TempDir shared_{"mervo-shared"};
+  std::unique_ptr<test::LoopbackServer> a_;
+  std::unique_ptr<test::LoopbackServer> b_;
+};
+
+TEST_F(SharedCommunityTest, BlocksToEitherServerMakeOneFileAndOneNotice) {
+  ASSERT_TRUE(Request(*a_, "").Login("bob", "secret", "127.0.0.1"));
+  std::string file(40 * 1024 + 77, '\0');
+  std::mt19937 random(2);
+  for (char& c : file) c = static_cast<char>(random());
+  const uint32_t blocks = test::BlockCount(file.size());
+  ASSERT_TRUE(Request(*b_).StartUpload("Video\\wmv", blocks)) << "the login on A counts on B";
+  {
+    // Even blocks to A, odd ones to B, at the same time.
+    std::vector<std::jthread> senders;
+    for (uint32_t first : {0u, 1u})
+      senders.emplace_back([&, first] {
+        auto& server = first == 0 ? *a_ : *b_;
+        for (uint32_t i = first; i < blocks; i += 2)
+          EXPECT_TRUE(Request(server).SendBlock(test::FileBlock(file, i, "Video\\wmv"))) << i;
+      });
+  }
+  const auto notice = NextNotice();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->command, 10060);
+  EXPECT_EQ(notice->value, kUploadComplete);
+  EXPECT_FALSE(NextNotice(std::chrono::milliseconds(1000))) << "a second completion notice";
+
+  std::vector<std::string> urls;
+  for (auto* server : {a_.get(), b_.get()}) {
+    auto query = Request(*server);
+    ASSERT_TRUE(query.QueryUploadUrl());
+    urls.push_back(query.ReplyText());
+    EXPECT_EQ(test::ReadFile(server->Server().Uploads().PathOfUrl(query.ReplyText())), file);
+  }
+  EXPECT_EQ(urls[0], urls[1]);
+  EXPECT_TRUE(std::filesystem::is_empty(shared_.File("data") + "/incoming"));
+}
+
+class SharedCommunityIdleTest : public SharedCommunityTest {
+ protected:
+  SharedCommunityIdleTest() { idleTimeout_ = std::chrono::seconds(1); }
+};
+
+// Keep-alives to either server keep the login; once they stop, one of the two servers (and
+// only one) tells the client.
+TEST_F(SharedCommunityIdleTest, AnIdleUserIsToldOnce) {
+  ASSERT_TRUE(Request(*a_, "").Login("bob", "secret", ""));
+  for (int i = 0; i < 8; ++i) {
+    SendKeepAlive(*b_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_FALSE(NextNotice(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(Request(*a_).CancelUpload()) << "logged in two seconds on, through B's keep-alives";
+  const auto notice = NextNotice(std::chrono::milliseconds(4000));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->command, 10012);
+  EXPECT_FALSE(NextNotice(std::chrono::milliseconds(1500))) << "a second logout notice";
+  EXPECT_FALSE(Request(*b_).CancelUpload());
+}
+
+TEST_F(SharedCommunityTest, RegisteredOnOneServersSiteLogsInOnTheOther) {
+  test::SiteVisitor browser(test::OverHttp(a_->Server().HttpPort()));
+  EXPECT_EQ(browser.Register("新人", "pw").substr(0, 3), "200");
+  ASSERT_TRUE(browser.LoggedIn());
+  EXPECT_TRUE(Request(*b_, "").Login("新人", "pw", ""));
+  // The site on B knows the visitor A logged in, and B's forms take A's token.
+  browser.Via(test::OverHttp(b_->Server().HttpPort()));
+  EXPECT_NE(browser.Get("/").body().find("新人"), std::string::npos);
+  const auto posted =
+      browser.Post("/site/forum", "token=" + browser.Token() + "&title=hello&text=from+B");
+  EXPECT_LT(posted.result_int(), 400) << posted.body();
+  browser.Via(test::OverHttp(a_->Server().HttpPort()));
+  EXPECT_NE(browser.Get("/site/forum").body().find("hello"), std::string::npos);
 }
 
 TEST_F(CommunityServerTest, CancelStopsAnUpload) {

@@ -7,21 +7,22 @@
 namespace mervo::test {
 
 ServerOptions LoopbackServer::Options(const TempDir& temp, uint16_t notifyPort,
-                                      std::chrono::seconds idleTimeout, StoreChoice store) {
+                                      std::chrono::seconds idleTimeout, StoreChoice store,
+                                      std::string dataDir) {
   ServerOptions options;
   options.store = std::move(store);
   options.tcpPort = 0;
   options.udpPort = 0;
   options.httpPort = 0;
   options.notifyPort = notifyPort;
-  options.dataDir = temp.File("data");
+  options.dataDir = dataDir.empty() ? temp.File("data") : std::move(dataDir);
   options.idleTimeout = idleTimeout;
   return options;
 }
 
 LoopbackServer::LoopbackServer(uint16_t notifyPort, std::chrono::seconds idleTimeout,
-                               StoreChoice store)
-    : server_(Options(temp_, notifyPort, idleTimeout, std::move(store))) {
+                               StoreChoice store, std::string dataDir)
+    : server_(Options(temp_, notifyPort, idleTimeout, std::move(store), std::move(dataDir))) {
   std::string error;
   started_ = server_.Start(&error);
   EXPECT_TRUE(started_) << error;

@@ -87,8 +87,7 @@ class RequestHandlerTest : public ::testing::Test {
   SqliteStore store_{temp_.File("users.sqlite"), temp_.File("forum.sqlite")};
   UserStore users_{store_};
   UploadStore uploads_{temp_.File("data"), store_};
-  SessionTable sessions_;
-  RequestHandler handler_{users_, uploads_, sessions_};
+  RequestHandler handler_{users_, uploads_, store_};
 };
 
 TEST_F(RequestHandlerTest, LoginAcceptsOnlyTheRightDigest) {
@@ -209,7 +208,7 @@ TEST_F(RequestHandlerTest, RemoteNamesNeverLeaveTheDataFolder) {
 
 TEST_F(RequestHandlerTest, KeepAliveAndIdleSweep) {
   LogIn();
-  const auto start = SessionTable::Clock::now();
+  const auto start = Store::Clock::now();
   const Bytes keepAlive = Request(Command::kLogin, "bob", kKeepAliveValue);
   EXPECT_FALSE(handler_.HandleKeepAlive(keepAlive.data(), keepAlive.size(), kStranger));
   EXPECT_TRUE(handler_.HandleKeepAlive(keepAlive.data(), keepAlive.size(), kClient));
@@ -263,10 +262,12 @@ TEST_F(RequestHandlerTest, SurvivesRandomRequests) {
     EXPECT_TRUE(result.reply.empty() || result.reply.size() == kHeaderBytes ||
                 result.reply.size() == kMessageBlockBytes);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
-    EXPECT_TRUE(entry.path().filename() == "data" || entry.path().filename() == "users.sqlite" ||
-                entry.path().filename() == "forum.sqlite")
+  // The database's own files (its log and index beside it) and the data folder, nothing else.
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.Path())) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "data" || name.starts_with("users.sqlite") || name == "forum.sqlite")
         << entry.path();
+  }
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ TEST(SqliteSchema, AnUnversionedDatabaseKeepsItsUsers) {
     ASSERT_TRUE(store.Open(&error)) << error;
     ASSERT_TRUE(users.SetUser("bob", "secret", &error)) << error;
   }
-  Exec(path, "DROP TABLE finished_uploads; PRAGMA user_version = 0");
+  Exec(path,
+       "DROP TABLE finished_uploads; DROP TABLE upload_blocks; DROP TABLE uploads_in_progress; "
+       "DROP TABLE sessions; DROP TABLE web_sessions; PRAGMA user_version = 0");
 
   std::string error;
   SqliteStore store(path, temp.File("forum.sqlite"));

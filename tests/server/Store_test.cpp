@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -161,6 +163,104 @@ TEST_P(StoreTest, TheForumKeepsTopicsAndReplies) {
   EXPECT_EQ(replies[0].author, "bob");
   EXPECT_EQ(replies[1].text, "another");
   EXPECT_TRUE(store_->Replies(*second).empty());
+}
+
+// A session counts only from the address it logged in from; an idle one is taken by exactly one
+// of any number of servers sweeping at once.
+TEST_P(StoreTest, SessionsAnswerTheirAddressAndIdleOnesAreTakenOnce) {
+  using std::chrono::seconds;
+  const auto t0 = system_clock::time_point(milliseconds(1700000000000));
+  const std::string zhang = "张三";
+  ASSERT_TRUE(store_->StartSession({zhang, 7}, t0));
+  EXPECT_TRUE(store_->TouchSession({zhang, 7}, t0 + seconds(20)));
+  EXPECT_FALSE(store_->TouchSession({zhang, 8}, t0 + seconds(20))) << "another address";
+  EXPECT_FALSE(store_->TouchSession({"carl", 7}, t0 + seconds(20))) << "never logged in";
+  EXPECT_TRUE(store_->TouchSession({zhang, 7}, t0 + seconds(5))) << "a late keep-alive";
+
+  constexpr int kIdle = 40;
+  for (int i = 0; i < kIdle; ++i)
+    ASSERT_TRUE(store_->StartSession({"user" + std::to_string(i), 100u + i}, t0));
+  EXPECT_TRUE(store_->TakeIdleSessions(t0).empty()) << "heard at the cut-off is not idle";
+  std::vector<std::unique_ptr<Store>> servers;
+  for (int i = 0; i < 4; ++i) servers.push_back(Open());
+  std::vector<std::vector<Store::Session>> taken(servers.size());
+  {
+    std::vector<std::jthread> sweeps;
+    for (size_t i = 0; i < servers.size(); ++i)
+      sweeps.emplace_back([&, i] { taken[i] = servers[i]->TakeIdleSessions(t0 + seconds(10)); });
+  }
+  std::map<std::string, uint32_t> gone;
+  for (const auto& sweep : taken)
+    for (const auto& session : sweep)
+      EXPECT_TRUE(gone.emplace(session.user, session.address).second) << session.user;
+  ASSERT_EQ(gone.size(), size_t{kIdle}) << zhang << " was heard after the cut-off";
+  EXPECT_EQ(gone["user3"], 103u);
+  EXPECT_FALSE(store_->TouchSession({"user3", 103}, t0 + seconds(20)));
+  EXPECT_TRUE(store_->TouchSession({zhang, 7}, t0 + seconds(21)));
+
+  ASSERT_TRUE(store_->StartSession({zhang, 8}, t0 + seconds(30))) << "a login moves it";
+  EXPECT_FALSE(store_->TouchSession({zhang, 7}, t0 + seconds(30)));
+  EXPECT_TRUE(Open()->TouchSession({zhang, 8}, t0 + seconds(30)));
+}
+
+TEST_P(StoreTest, WebSessionsLastTheirLifetime) {
+  using std::chrono::hours;
+  const auto t0 = system_clock::time_point(milliseconds(1700000000000));
+  ASSERT_TRUE(store_->StartWebSession("k1", "张三", t0, t0 - hours(24)));
+  EXPECT_EQ(Open()->WebSessionUser("k1", t0 - hours(1)).value_or(""), "张三");
+  EXPECT_FALSE(store_->WebSessionUser("k2", t0 - hours(1)));
+  EXPECT_FALSE(store_->WebSessionUser("k1", t0 + milliseconds(1))) << "started too long ago";
+  ASSERT_TRUE(store_->StartWebSession("k2", "bob", t0 + hours(48), t0 + hours(24)));
+  EXPECT_FALSE(store_->WebSessionUser("k1", t0 - hours(1))) << "gone, not just hidden";
+  EXPECT_EQ(store_->WebSessionUser("k2", t0).value_or(""), "bob");
+}
+
+// Blocks of one upload noted by several servers at once: each counts once, and exactly one
+// server is told the last one is in.
+TEST_P(StoreTest, UploadsInProgressCountEachBlockOnceAndEndOnce) {
+  using Mark = Store::BlockMark;
+  const std::string owner = test::Gbk("张三");
+  const Store::Upload first{"a1", "Music\\mp", "Music/a1.mp", 3};
+  std::optional<Store::Upload> replaced;
+  ASSERT_TRUE(store_->BeginUpload(owner, first, &replaced));
+  EXPECT_FALSE(replaced);
+  Store::Upload renamed = first;
+  renamed.remoteName = "Music\\mp3";
+  renamed.storedName = "Music/a1.mp3";
+  EXPECT_TRUE(store_->RenameUpload(owner, renamed));
+  EXPECT_EQ(Open()->FindUpload(owner)->storedName, "Music/a1.mp3");
+  EXPECT_EQ(store_->MarkBlock("a1", 2), Mark::kMarked);
+  EXPECT_EQ(store_->MarkBlock("a1", 2), Mark::kMarked) << "a block sent again";
+  EXPECT_FALSE(store_->RenameUpload(owner, first)) << "a block is in";
+  EXPECT_EQ(store_->FindUpload(owner)->remoteName, "Music\\mp3");
+  EXPECT_EQ(store_->MarkBlock("zz", 0), Mark::kGone);
+
+  constexpr uint32_t kBlocks = 60;
+  const Store::Upload second{"b2", "Pic\\jpg", "Pic/b2.jpg", kBlocks};
+  ASSERT_TRUE(store_->BeginUpload(owner, second, &replaced));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->id, "a1");
+  EXPECT_EQ(replaced->blockCount, 3u);
+  EXPECT_EQ(store_->MarkBlock("a1", 0), Mark::kGone) << "replaced";
+  EXPECT_EQ(store_->UploadIds(), std::vector<std::string>{"b2"});
+
+  std::vector<std::unique_ptr<Store>> servers;
+  for (int i = 0; i < 4; ++i) servers.push_back(Open());
+  std::atomic<int> last = 0;
+  {
+    std::vector<std::jthread> senders;
+    for (size_t i = 0; i < servers.size(); ++i)
+      senders.emplace_back([&, i] {
+        // Every block twice, by two servers.
+        for (uint32_t block = i % 2; block < kBlocks; block += 2)
+          if (servers[i]->MarkBlock("b2", block) == Mark::kLast) ++last;
+      });
+  }
+  EXPECT_EQ(last, 1);
+  EXPECT_FALSE(store_->EndUpload(owner, "a1"));
+  EXPECT_EQ(store_->EndUpload(owner, "").value_or(Store::Upload{}).id, "b2");
+  EXPECT_FALSE(store_->FindUpload(owner));
+  EXPECT_TRUE(store_->UploadIds().value_or(std::vector<std::string>{"?"}).empty());
 }
 
 // Servers started together over one new database each migrate it; the steps run once.

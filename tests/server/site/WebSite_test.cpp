@@ -1,5 +1,6 @@
 #include "HeadlessChromium.h"
 #include "LoopbackServer.h"
+#include "SiteVisitor.h"
 #include "core/GbkCodec.h"
 #include "net/CSvrRequest.h"
 #include "net/PasswordDigest.h"
@@ -21,43 +22,7 @@ namespace {
 
 namespace http = boost::beast::http;
 
-std::string CookieFrom(const Response& response, const std::string& name) {
-  for (const auto& field : response)
-    if (field.name() == http::field::set_cookie) {
-      const std::string value(field.value());
-      if (value.rfind(name + "=", 0) == 0) return value.substr(name.size() + 1, value.find(';') - name.size() - 1);
-    }
-  return {};
-}
-
-// A browser of sorts: keeps the cookies it is given and sends them back.
-class Visitor {
- public:
-  explicit Visitor(WebSite& site) : site_(site) {}
-  Response Get(const std::string& target) { return Send(http::verb::get, target, ""); }
-  Response Post(const std::string& target, const std::string& form) {
-    return Send(http::verb::post, target, form);
-  }
-  std::string Token() const { return cookies_.count("MervoToken") ? cookies_.at("MervoToken") : ""; }
-  bool LoggedIn() const { return cookies_.count("MervoSession") > 0; }
-
- private:
-  Response Send(http::verb verb, const std::string& target, const std::string& body) {
-    Request request(verb, target, 11);
-    request.set(http::field::host, "127.0.0.1:8080");
-    std::string cookie;
-    for (const auto& [name, value] : cookies_) cookie += name + "=" + value + "; ";
-    if (!cookie.empty()) request.set(http::field::cookie, cookie);
-    request.body() = body;
-    request.prepare_payload();
-    Response response = site_.Respond(request);
-    for (const char* name : {"MervoToken", "MervoSession"})
-      if (auto value = CookieFrom(response, name); !value.empty()) cookies_[name] = value;
-    return response;
-  }
-  WebSite& site_;
-  std::map<std::string, std::string> cookies_;
-};
+using Visitor = test::SiteVisitor;
 
 class WebSiteTest : public ::testing::Test {
  protected:
@@ -78,14 +43,6 @@ class WebSiteTest : public ::testing::Test {
     EXPECT_EQ(uploads_.PutBlock(gbk, block), UploadStore::Outcome::kCompleted);
     return uploads_.LastUrl(gbk);
   }
-  std::string Register(Visitor& visitor, const std::string& name, const std::string& password) {
-    visitor.Get("/site/club/User_Reg2.Aspx");
-    const Response response = visitor.Post(
-        "/site/club/User_Reg2.Aspx", "token=" + visitor.Token() + "&name=" + UrlEncode(name) +
-                                         "&password=" + password + "&again=" + password);
-    return std::to_string(response.result_int()) + " " + response.body();
-  }
-
   test::TempDir temp_{"mervo-site"};
   SqliteStore store_{temp_.File("users.sqlite"), temp_.File("forum.sqlite")};
   UserStore users_{store_};
@@ -95,15 +52,15 @@ class WebSiteTest : public ::testing::Test {
 
 TEST_F(WebSiteTest, RegisteredUsersCanLogInFromTheClient) {
   Visitor browser(site_);
-  const std::string registered = Register(browser, "新 用户&1", "pw");
+  const std::string registered = browser.Register("新 用户&1", "pw");
   EXPECT_EQ(registered.substr(0, 3), "200");
   EXPECT_TRUE(browser.LoggedIn());
   EXPECT_EQ(registered.find("User_Reg2"), std::string::npos) << "the page shows the user logged in";
   EXPECT_TRUE(users_.Verify("新 用户&1", PasswordDigest(Utf8ToGbk("pw").value())));
   Visitor other(site_);
-  EXPECT_EQ(Register(other, "新 用户&1", "xx").substr(0, 3), "400") << "names are not taken over";
+  EXPECT_EQ(other.Register("新 用户&1", "xx").substr(0, 3), "400") << "names are not taken over";
   EXPECT_TRUE(users_.Verify("新 用户&1", PasswordDigest(Utf8ToGbk("pw").value())));
-  EXPECT_EQ(Register(other, "x", "a\" onmouseover=\"1").substr(0, 3), "200");
+  EXPECT_EQ(other.Register("x", "a\" onmouseover=\"1").substr(0, 3), "200");
   // Mismatched passwords and empty fields are refused with a message.
   Visitor third(site_);
   third.Get("/site/club/User_Reg2.Aspx");
@@ -233,8 +190,9 @@ TEST_F(WebSiteTest, TheHealthAddressTellsWhetherTheStoreAnswers) {
   const Response healthy = monitor.Get("/health");
   EXPECT_EQ(healthy.result_int(), 200);
   EXPECT_EQ(healthy.body(), "ok\n");
-  // The database file overwritten under the running server.
-  test::WriteFile(temp_.File("users.sqlite"), std::string(8192, 'x'));
+  // The database overwritten under the running server, its write-ahead log and index too.
+  for (const char* suffix : {"", "-wal", "-shm"})
+    test::WriteFile(temp_.File("users.sqlite") + suffix, std::string(8192, 'x'));
   const Response broken = monitor.Get("/health");
   EXPECT_EQ(broken.result_int(), 503);
   EXPECT_EQ(broken.body().rfind("store: ", 0), 0u) << broken.body();
@@ -245,7 +203,7 @@ TEST_F(WebSiteTest, TheForumTakesPostsOnlyFromLoggedInUsers) {
   guest.Get("/site/forum");
   EXPECT_EQ(guest.Post("/site/forum", "token=" + guest.Token() + "&title=t&text=x").result_int(), 403);
   Visitor member(site_);
-  Register(member, "ann", "pw");
+  member.Register("ann", "pw");
   const Response posted =
       member.Post("/site/forum", "token=" + member.Token() + "&title=" + UrlEncode("<b>hi</b>") + "&text=first");
   ASSERT_EQ(posted.result_int(), 303);
