@@ -72,8 +72,8 @@ class PostgresStore : public Store {
   std::unique_ptr<pqxx::connection> Borrow(std::string* error);
   void GiveBack(std::unique_ptr<pqxx::connection> connection);
 
-  // Runs `body` on a transaction of a borrowed connection; `failed` (with the reason in
-  // `error`, when given) when it throws or no connection can be had.
+  // Runs `body` on a borrowed connection, in a transaction when it takes a pqxx::work; `failed`
+  // (with the reason in `error`, when given) when it throws or no connection can be had.
   template <typename Result, typename Body>
   Result Run(Result failed, Body&& body, std::string* error = nullptr);
 

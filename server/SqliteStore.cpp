@@ -9,7 +9,6 @@
 namespace mervo {
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
 
@@ -20,12 +19,6 @@ constexpr char kUploadColumns[] =
 
 int64_t Ms(Store::Clock::time_point time) {
   return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
-}
-
-Statement Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (db) sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  return Statement(statement, &sqlite3_finalize);
 }
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -67,7 +60,20 @@ sqlite3* OpenForum(const std::string& path, std::string* error) {
 SqliteStore::SqliteStore(std::string databasePath, std::string forumPath)
     : databasePath_(std::move(databasePath)), forumPath_(std::move(forumPath)) {}
 
+void SqliteStore::ResetStatement::operator()(sqlite3_stmt* statement) const {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+}
+
+SqliteStore::Statement SqliteStore::Prepare(sqlite3* db, const std::string& sql) {
+  if (!db) return Statement();
+  auto& statement = statements_[{db, sql}];
+  if (!statement) sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  return Statement(statement);
+}
+
 SqliteStore::~SqliteStore() {
+  for (const auto& [key, statement] : statements_) sqlite3_finalize(statement);
   sqlite3_close(db_);
   sqlite3_close(forum_);
 }
@@ -128,14 +134,20 @@ bool SqliteStore::StartSession(const Session& session, Clock::time_point now) {
 
 bool SqliteStore::TouchSession(const Session& session, Clock::time_point now) {
   std::lock_guard lock(mutex_);
-  auto statement = Prepare(db_,
-                           "UPDATE sessions SET last_heard_ms = max(last_heard_ms, ?) "
-                           "WHERE name = ? AND address = ?");
-  if (!statement) return false;
-  sqlite3_bind_int64(statement.get(), 1, Ms(now));
-  BindText(statement.get(), 2, session.user);
-  sqlite3_bind_int64(statement.get(), 3, session.address);
-  return sqlite3_step(statement.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  auto heard = Prepare(db_, "SELECT last_heard_ms FROM sessions WHERE name = ? AND address = ?");
+  auto touch = Prepare(db_,
+                       "UPDATE sessions SET last_heard_ms = max(last_heard_ms, ?) "
+                       "WHERE name = ? AND address = ?");
+  if (!heard || !touch) return false;
+  BindText(heard.get(), 1, session.user);
+  sqlite3_bind_int64(heard.get(), 2, session.address);
+  if (sqlite3_step(heard.get()) != SQLITE_ROW) return false;
+  if (sqlite3_column_int64(heard.get(), 0) >= Ms(now - kTouchResolution)) return true;
+  heard.reset();
+  sqlite3_bind_int64(touch.get(), 1, Ms(now));
+  BindText(touch.get(), 2, session.user);
+  sqlite3_bind_int64(touch.get(), 3, session.address);
+  return sqlite3_step(touch.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 std::vector<Store::Session> SqliteStore::TakeIdleSessions(Clock::time_point cutoff) {
@@ -224,21 +236,34 @@ bool SqliteStore::RenameUpload(std::string_view owner, const Upload& renamed) {
 
 Store::BlockMark SqliteStore::MarkBlock(std::string_view id, uint32_t index) {
   std::lock_guard lock(mutex_);
+  auto begin = Prepare(db_, "BEGIN IMMEDIATE");
   auto mark = Prepare(db_, "INSERT OR IGNORE INTO upload_blocks (upload_id, idx) VALUES (?, ?)");
   auto count = Prepare(db_,
                        "UPDATE uploads_in_progress SET missing = missing - 1 WHERE id = ? "
                        "RETURNING missing");
-  if (!mark || !count) return BlockMark::kFailed;
-  BindText(mark.get(), 1, id);
-  sqlite3_bind_int64(mark.get(), 2, index);
-  // The block's row names its upload: with no such upload the insert breaks the foreign key.
-  const int step = sqlite3_step(mark.get());
-  if (step == SQLITE_CONSTRAINT) return BlockMark::kGone;
-  if (step != SQLITE_DONE) return BlockMark::kFailed;
-  if (sqlite3_changes(db_) == 0) return BlockMark::kMarked;
-  BindText(count.get(), 1, id);
-  if (sqlite3_step(count.get()) != SQLITE_ROW) return BlockMark::kFailed;
-  return sqlite3_column_int64(count.get(), 0) == 0 ? BlockMark::kLast : BlockMark::kMarked;
+  auto commit = Prepare(db_, "COMMIT");
+  auto rollback = Prepare(db_, "ROLLBACK");
+  if (!begin || !mark || !count || !commit || !rollback) return BlockMark::kFailed;
+  if (sqlite3_step(begin.get()) != SQLITE_DONE) return BlockMark::kFailed;
+  // One transaction: a block is counted exactly when its row is new.
+  const BlockMark result = [&] {
+    BindText(mark.get(), 1, id);
+    sqlite3_bind_int64(mark.get(), 2, index);
+    // The block's row names its upload: with no such upload the insert breaks the foreign key.
+    const int step = sqlite3_step(mark.get());
+    if (step == SQLITE_CONSTRAINT) return BlockMark::kGone;
+    if (step != SQLITE_DONE) return BlockMark::kFailed;
+    if (sqlite3_changes(db_) == 0) return BlockMark::kMarked;
+    BindText(count.get(), 1, id);
+    if (sqlite3_step(count.get()) != SQLITE_ROW) return BlockMark::kFailed;
+    return sqlite3_column_int64(count.get(), 0) == 0 ? BlockMark::kLast : BlockMark::kMarked;
+  }();
+  count.reset();
+  if (result == BlockMark::kFailed || sqlite3_step(commit.get()) != SQLITE_DONE) {
+    sqlite3_step(rollback.get());
+    return BlockMark::kFailed;
+  }
+  return result;
 }
 
 std::optional<Store::Upload> SqliteStore::EndUpload(std::string_view owner, std::string_view id) {

@@ -3,6 +3,10 @@
 #include "server/Store.h"
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <mutex>
 
 struct sqlite3;
@@ -60,6 +64,15 @@ class SqliteStore : public Store {
   bool Healthy(std::string* error) override;
 
  private:
+  // Statements are prepared once and kept: parsing costs more than most of them take to run.
+  struct ResetStatement {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, ResetStatement>;
+  // The statement for `sql` on `db`, ready for its parameters; nullptr when it does not
+  // prepare. Called with the lock held.
+  Statement Prepare(sqlite3* db, const std::string& sql);
+
   // `sql` follows the selection of every column; `bind` binds its parameters.
   std::vector<FinishedUpload> QueryFinished(const char* sql,
                                             const std::function<void(sqlite3_stmt*)>& bind);
@@ -71,6 +84,7 @@ class SqliteStore : public Store {
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3* forum_ = nullptr;
+  std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> statements_;
 };
 
 }  // namespace mervo

@@ -19,6 +19,7 @@ class Store {
  public:
   // Wall-clock times, so that servers on several machines (clocks kept in step) agree on them.
   using Clock = std::chrono::system_clock;
+  static constexpr std::chrono::milliseconds kTouchResolution{100};
 
   // A password as kept: a salted slow hash of the digest the client sends, never the digest.
   struct UserRecord {
@@ -78,7 +79,9 @@ class Store {
   virtual std::optional<UserRecord> FindUser(std::string_view name) = 0;
 
   // Client sessions, one per user. Touching a session notes that its user was heard from
-  // `address`; it fails when the user is not logged in from there.
+  // `address`; it fails when the user is not logged in from there. A session noted less than
+  // kTouchResolution before is not written again: a client uploading sends hundreds of requests
+  // a second, and idleness is measured in seconds.
   virtual bool StartSession(const Session& session, Clock::time_point now) = 0;
   virtual bool TouchSession(const Session& session, Clock::time_point now) = 0;
   // Ends and returns the sessions last heard before `cutoff`. However many servers sweep at

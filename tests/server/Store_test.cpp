@@ -176,6 +176,10 @@ TEST_P(StoreTest, SessionsAnswerTheirAddressAndIdleOnesAreTakenOnce) {
   EXPECT_FALSE(store_->TouchSession({zhang, 8}, t0 + seconds(20))) << "another address";
   EXPECT_FALSE(store_->TouchSession({"carl", 7}, t0 + seconds(20))) << "never logged in";
   EXPECT_TRUE(store_->TouchSession({zhang, 7}, t0 + seconds(5))) << "a late keep-alive";
+  // Touches moments apart still answer for the address they came from.
+  EXPECT_TRUE(store_->TouchSession({zhang, 7}, t0 + seconds(20) + milliseconds(60)));
+  EXPECT_TRUE(store_->TakeIdleSessions(t0 + seconds(20)).empty());
+  EXPECT_FALSE(store_->TouchSession({zhang, 8}, t0 + seconds(20) + milliseconds(60)));
 
   constexpr int kIdle = 40;
   for (int i = 0; i < kIdle; ++i)
