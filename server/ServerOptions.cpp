@@ -60,7 +60,8 @@ const char kServerUsage[] =
     "                    [--http-port 8080] [--data DIR] [--idle-timeout SECONDS]\n"
     "                    [--store sqlite:FILE | --store postgres:CONNINFO | --db FILE]\n"
     "       mervo-server adduser NAME PASSWORD [--store ...] [--db FILE] [--data DIR]\n"
-    "       mervo-server migrate [--store ...] [--db FILE] [--data DIR]\n";
+    "       mervo-server migrate [--store ...] [--db FILE] [--data DIR]\n"
+    "Servers sharing one postgres: store must share one --data folder.\n";
 
 std::string ServerOptions::DatabasePath() const {
   return store.location.empty() ? dataDir + "/users.sqlite" : store.location;
