@@ -11,8 +11,8 @@ namespace {
 constexpr long long kMigrationLock = 0x6d6572766f;
 
 // Step N brings a database of version N to version N + 1. Steps are only ever appended.
-// Names and texts are kept as the bytes the server was given (a client's names are GBK), so
-// they are bytea; what the server makes itself (kinds, stored names) is text.
+// Names and texts are kept as the exact bytes the server was given, so they are bytea; what the
+// server makes itself (kinds, stored names) is text.
 constexpr const char* kSteps[] = {
     // Version 1: users, finished uploads (time in milliseconds since 1970, a video's picture as
     // a stored name) and the forum.

@@ -16,7 +16,7 @@ constexpr const char* kSteps[] = {
     "CREATE TABLE IF NOT EXISTS users (name TEXT PRIMARY KEY NOT NULL, "
     "salt BLOB NOT NULL, iterations INTEGER NOT NULL, hash BLOB NOT NULL)",
     // Version 2: finished uploads, so that the site lists them across restarts. The owner is
-    // the name's bytes as the client sent them (GBK); the stored name is "folder/id.extension"
+    // the user's name as the users table has it (UTF-8); the stored name is "folder/id.extension"
     // under the data folder; the time is in milliseconds since 1970; a video's picture is the
     // stored name of the picture uploaded with it.
     "CREATE TABLE finished_uploads (id INTEGER PRIMARY KEY, owner BLOB NOT NULL, "

@@ -29,7 +29,7 @@ class Store {
   };
 
   struct FinishedUpload {
-    std::string owner;       // GBK bytes, as the client sent them
+    std::string owner;       // the user's name (UTF-8), as the users table has it
     std::string kind;        // the folder: Music, Video, Pic or Other
     std::string storedName;  // "folder/id.extension" under the data folder
     std::chrono::system_clock::time_point time;

@@ -47,7 +47,7 @@ class UploadStore {
 
   // A finished upload as the web site lists it.
   struct Finished {
-    std::string user;        // GBK bytes, as the client sent them
+    std::string user;        // UTF-8
     std::string url;         // as LastUrl gives it
     std::string folder;      // Music, Video, Pic or Other
     std::chrono::system_clock::time_point time;

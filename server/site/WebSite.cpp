@@ -106,7 +106,7 @@ std::string ContentTypeOf(const std::string& path) {
 // One finished upload as the pages show it.
 std::string ItemHtml(const UploadStore::Finished& item) {
   const std::string url = Escape(item.url);
-  std::string html = "<div class=\"item\"><b class=\"user\">" + Escape(GbkToUtf8(item.user)) +
+  std::string html = "<div class=\"item\"><b class=\"user\">" + Escape(item.user) +
                      "</b> · " + KindOf(item.folder) + " · " + LocalTime(item.time) + "<br>";
   if (item.folder == "Music") {
     html += "<audio controls src=\"" + url + "\"></audio>";

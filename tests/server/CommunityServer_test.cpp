@@ -198,9 +198,12 @@ TEST_F(SharedCommunityTest, RegisteredOnOneServersSiteLogsInOnTheOther) {
   EXPECT_EQ(browser.Register("新人", "pw").substr(0, 3), "200");
   ASSERT_TRUE(browser.LoggedIn());
   EXPECT_TRUE(Request(*b_, "").Login("新人", "pw", ""));
+  ASSERT_TRUE(Request(*b_, "新人").StartUpload("Music\\mp3", 1));
+  ASSERT_TRUE(Request(*b_, "新人").SendBlock(test::FileBlock("ID3", 0, "Music\\mp3")));
   // The site on B knows the visitor A logged in, and B's forms take A's token.
   browser.Via(test::OverHttp(b_->Server().HttpPort()));
-  EXPECT_NE(browser.Get("/").body().find("新人"), std::string::npos);
+  EXPECT_NE(browser.Get("/").body().find("<b class=\"user\">新人</b>"), std::string::npos)
+      << "the upload, under its owner's name";
   const auto posted =
       browser.Post("/site/forum", "token=" + browser.Token() + "&title=hello&text=from+B");
   EXPECT_LT(posted.result_int(), 400) << posted.body();

@@ -34,14 +34,13 @@ class WebSiteTest : public ::testing::Test {
   }
   std::string Upload(const std::string& user, const std::string& remoteName,
                      const std::string& bytes) {
-    const std::string gbk = Utf8ToGbk(user).value();
-    EXPECT_EQ(uploads_.Start(gbk, remoteName, 1), UploadStore::Outcome::kTaken);
+    EXPECT_EQ(uploads_.Start(user, remoteName, 1), UploadStore::Outcome::kTaken);
     BlockRecord block;
     block.length = static_cast<uint32_t>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), block.data.begin());
     block.remoteName = remoteName;
-    EXPECT_EQ(uploads_.PutBlock(gbk, block), UploadStore::Outcome::kCompleted);
-    return uploads_.LastUrl(gbk);
+    EXPECT_EQ(uploads_.PutBlock(user, block), UploadStore::Outcome::kCompleted);
+    return uploads_.LastUrl(user);
   }
   test::TempDir temp_{"mervo-site"};
   SqliteStore store_{temp_.File("users.sqlite"), temp_.File("forum.sqlite")};
