@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -129,7 +130,9 @@ UploadStore::Outcome UploadStore::PutBlock(const std::string& user, const BlockR
     renamed.remoteName = block.remoteName;
     renamed.storedName =
         FolderOf(block.remoteName) + "/" + upload->id + "." + ExtensionOf(block.remoteName);
-    if (store_.RenameUpload(user, renamed)) upload = renamed;
+    // Another server may have renamed it first, or taken a block under the old name.
+    upload = store_.RenameUpload(user, renamed) ? renamed : store_.FindUpload(user);
+    if (!upload) return Outcome::kRefused;
   }
   if (block.index >= upload->blockCount || block.remoteName != upload->remoteName ||
       block.length == 0 || block.length > kBlockDataBytes ||
@@ -137,6 +140,8 @@ UploadStore::Outcome UploadStore::PutBlock(const std::string& user, const BlockR
     return Outcome::kRefused;
   const off_t offset = static_cast<off_t>(block.index) * kBlockDataBytes;
   if (!WriteAt(PartPath(upload->id), block.data.data(), block.length, offset)) {
+    // No part file: the upload ended meanwhile, cancelled or replaced through another server.
+    if (errno == ENOENT) return Outcome::kRefused;
     Drop(user, upload->id);
     return Outcome::kFailed;
   }
