@@ -54,6 +54,16 @@ void AllAtOnce(Client&& client) {
   for (int i = 0; i < kClients; ++i) clients.emplace_back([&client, i] { client(i); });
 }
 
+void EverySetup(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("setup")
+      ->Arg(kOneOnSqlite)
+      ->Arg(kOneOnPostgres)
+      ->Arg(kTwoOnPostgres)
+      ->UseRealTime()
+      ->MinTime(4)
+      ->Unit(benchmark::kMillisecond);
+}
+
 NetSettings Settings() {
   NetSettings settings;
   settings.timeout = std::chrono::seconds(20);
@@ -75,14 +85,7 @@ void BM_ConcurrentLogins(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kClients);
   if (failures) state.SkipWithError("a login failed");
 }
-BENCHMARK(BM_ConcurrentLogins)
-    ->ArgName("setup")
-    ->Arg(kOneOnSqlite)
-    ->Arg(kOneOnPostgres)
-    ->Arg(kTwoOnPostgres)
-    ->UseRealTime()
-    ->MinTime(4)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcurrentLogins)->Apply(EverySetup);
 
 // Blocks per second from 50 concurrent clients, each a user of its own uploading a 40-block
 // file, its blocks sent in turn to each server. A block checks the session, finds the upload,
@@ -118,14 +121,7 @@ void BM_ConcurrentBlocks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kClients * kBlocksPerUpload);
   if (failures) state.SkipWithError("a request failed");
 }
-BENCHMARK(BM_ConcurrentBlocks)
-    ->ArgName("setup")
-    ->Arg(kOneOnSqlite)
-    ->Arg(kOneOnPostgres)
-    ->Arg(kTwoOnPostgres)
-    ->UseRealTime()
-    ->MinTime(4)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcurrentBlocks)->Apply(EverySetup);
 
 }  // namespace
 }  // namespace mervo

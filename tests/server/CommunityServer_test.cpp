@@ -66,6 +66,17 @@ class CommunityServerTest : public ::testing::Test {
   // A login, an upload block by block, its notice and its address.
   void LoginUploadNoticeAndAddress(test::LoopbackServer& server);
 
+  // Bob's keep-alive to the server's UDP port.
+  void SendKeepAlive(test::LoopbackServer& server) {
+    uint8_t keepAlive[kHeaderBytes];
+    MessageHeader header;
+    header.userName = "bob";
+    header.command = static_cast<uint16_t>(Command::kLogin);
+    header.value = kKeepAliveValue;
+    WriteHeader(keepAlive, header);
+    endpoint_.SendTo(kLoopback, server.UdpPort(), keepAlive, sizeof keepAlive);
+  }
+
   CSvrDatagram endpoint_;
 };
 
@@ -119,16 +130,6 @@ class SharedCommunityTest : public CommunityServerTest {
                                                        shared_.File("data"));
       ASSERT_TRUE((*server)->Started());
     }
-  }
-
-  void SendKeepAlive(test::LoopbackServer& server) {
-    uint8_t keepAlive[kHeaderBytes];
-    MessageHeader header;
-    header.userName = "bob";
-    header.command = static_cast<uint16_t>(Command::kLogin);
-    header.value = kKeepAliveValue;
-    WriteHeader(keepAlive, header);
-    endpoint_.SendTo(kLoopback, server.UdpPort(), keepAlive, sizeof keepAlive);
   }
 
   std::chrono::seconds idleTimeout_{90};
@@ -227,13 +228,7 @@ TEST_F(CommunityServerTest, SilentUserIsToldItIsNoLongerKnown) {
   test::LoopbackServer server(endpoint_.LocalPort(), std::chrono::seconds(1));
   ASSERT_TRUE(Request(server, "").Login("bob", "secret", ""));
   // A keep-alive keeps the session for a while; then silence ends it.
-  uint8_t keepAlive[kHeaderBytes];
-  MessageHeader header;
-  header.userName = "bob";
-  header.command = static_cast<uint16_t>(Command::kLogin);
-  header.value = kKeepAliveValue;
-  WriteHeader(keepAlive, header);
-  endpoint_.SendTo(kLoopback, server.UdpPort(), keepAlive, sizeof keepAlive);
+  SendKeepAlive(server);
   const auto notice = NextNotice(std::chrono::milliseconds(4000));
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->command, 10012);
