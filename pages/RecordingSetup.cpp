@@ -5,6 +5,7 @@
 #include "platform/DeviceSystems.h"
 #include "platform/mixer/MixerTypes.h"
 #include "skin/CSkinnedWindow.h"
+#include "skin/SkinControls.h"
 #include "skin/SkinTable.h"
 #include "ui/ControlId.h"
 
@@ -28,16 +29,6 @@ void SetSlider(QSlider* slider, int64_t minimum, int64_t maximum, int64_t positi
   slider->setValue(static_cast<int>(position));
 }
 
-QCheckBox* MakeBox(QWidget* parent, int id, const char* caption) {
-  auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-  SetControlId(box, id);
-  // The captions sit on the skin's dark panels, as its labels do.
-  QPalette colours = box->palette();
-  colours.setColor(QPalette::WindowText, Qt::white);
-  box->setPalette(colours);
-  return box;
-}
-
 QComboBox* MakeList(QWidget* parent, int id) {
   auto* box = new QComboBox(parent);
   SetControlId(box, id);
@@ -46,8 +37,8 @@ QComboBox* MakeList(QWidget* parent, int id) {
 
 }  // namespace
 
-RecordingSetup::RecordingSetup(QWidget* page, const PageContext& context,
-                               const Controls& controls, const char* linkCaption)
+RecordingSetup::RecordingSetup(QWidget* page, const PageContext& context, const Controls& controls,
+                               const char* linkCaption)
     : QObject(page),
       page_(page),
       skin_(context.skin),
@@ -60,10 +51,10 @@ RecordingSetup::RecordingSetup(QWidget* page, const PageContext& context,
       devicesBox_(MakeList(page, controls.device.id)),
       linesBox_(MakeList(page, controls.line.id)),
       channelsBox_(MakeList(page, controls.channels.id)),
-      left_(MakeBox(page, controls.left.id, "左")),
-      right_(MakeBox(page, controls.right.id, "右")),
-      micHeard_(MakeBox(page, controls.micHeard.id, "话筒监听")),
-      link_(MakeBox(page, controls.link.id, linkCaption)),
+      left_(MakeSkinCheckBox(page, controls.left.id, "左")),
+      right_(MakeSkinCheckBox(page, controls.right.id, "右")),
+      micHeard_(MakeSkinCheckBox(page, controls.micHeard.id, "话筒监听")),
+      link_(MakeSkinCheckBox(page, controls.link.id, linkCaption)),
       micVolumeSlider_(MakeVolumeSlider(page, controls.micVolume.id)),
       playVolumeSlider_(MakeVolumeSlider(page, controls.playVolume.id)),
       recordVolumeSlider_(MakeVolumeSlider(page, controls.recordVolume.id)) {

@@ -35,10 +35,6 @@ Store::FinishedUpload FinishedOf(const pqxx::row& row) {
   return upload;
 }
 
-int64_t Ms(Store::Clock::time_point time) {
-  return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
-}
-
 Store::Upload UploadOf(const pqxx::row& row) {
   return {row[0].as<std::string>(), BytesOf(row[1]), row[2].as<std::string>(),
           static_cast<uint32_t>(row[3].as<int64_t>())};
@@ -170,7 +166,7 @@ bool PostgresStore::StartSession(const Session& session, Clock::time_point now) 
         "INSERT INTO sessions (name, address, last_heard_ms) VALUES ($1, $2, $3) "
         "ON CONFLICT (name) DO UPDATE SET address = excluded.address, "
         "last_heard_ms = excluded.last_heard_ms",
-        Bytes(session.user), static_cast<int64_t>(session.address), Ms(now));
+        Bytes(session.user), static_cast<int64_t>(session.address), MillisecondsOf(now));
     return true;
   });
 }
@@ -183,11 +179,11 @@ bool PostgresStore::TouchSession(const Session& session, Clock::time_point now) 
     const auto heard = db.exec_params(
         "SELECT last_heard_ms FROM sessions WHERE name = $1 AND address = $2", user, address);
     if (heard.empty()) return false;
-    if (heard[0][0].as<int64_t>() >= Ms(now - kTouchResolution)) return true;
+    if (heard[0][0].as<int64_t>() >= MillisecondsOf(now - kTouchResolution)) return true;
     return db.exec_params(
                  "UPDATE sessions SET last_heard_ms = GREATEST(last_heard_ms, $3) "
                  "WHERE name = $1 AND address = $2",
-                 user, address, Ms(now))
+                 user, address, MillisecondsOf(now))
                .affected_rows() == 1;
   });
 }
@@ -200,7 +196,7 @@ std::vector<Store::Session> PostgresStore::TakeIdleSessions(Clock::time_point cu
     for (const auto& row :
          db.exec_params("DELETE FROM sessions WHERE name IN (SELECT name FROM sessions "
                         "WHERE last_heard_ms < $1 FOR UPDATE SKIP LOCKED) RETURNING name, address",
-                        Ms(cutoff)))
+                        MillisecondsOf(cutoff)))
       idle.push_back({BytesOf(row[0]), static_cast<uint32_t>(row[1].as<int64_t>())});
     return idle;
   });
@@ -209,9 +205,10 @@ std::vector<Store::Session> PostgresStore::TakeIdleSessions(Clock::time_point cu
 bool PostgresStore::StartWebSession(std::string_view key, std::string_view user,
                                     Clock::time_point now, Clock::time_point expiredBefore) {
   return Run<bool>(false, [&](pqxx::work& work) {
-    work.exec_params("DELETE FROM web_sessions WHERE started_ms < $1", Ms(expiredBefore));
+    work.exec_params("DELETE FROM web_sessions WHERE started_ms < $1",
+                     MillisecondsOf(expiredBefore));
     work.exec_params("INSERT INTO web_sessions (key, name, started_ms) VALUES ($1, $2, $3)",
-                     std::string(key), Bytes(user), Ms(now));
+                     std::string(key), Bytes(user), MillisecondsOf(now));
     work.commit();
     return true;
   });
@@ -223,7 +220,7 @@ std::optional<std::string> PostgresStore::WebSessionUser(std::string_view key,
   return Run<Result>(std::nullopt, [&](pqxx::nontransaction& db) -> Result {
     const auto rows =
         db.exec_params("SELECT name FROM web_sessions WHERE key = $1 AND started_ms >= $2",
-                       std::string(key), Ms(expiredBefore));
+                       std::string(key), MillisecondsOf(expiredBefore));
     if (rows.empty()) return std::nullopt;
     return BytesOf(rows[0][0]);
   });
@@ -316,7 +313,8 @@ bool PostgresStore::AddFinished(const FinishedUpload& upload) {
     db.exec_params(
         "INSERT INTO finished_uploads (owner, kind, stored_name, time_ms, picture) "
         "VALUES ($1, $2, $3, $4, $5)",
-        Bytes(upload.owner), upload.kind, upload.storedName, Ms(upload.time), upload.picture);
+        Bytes(upload.owner), upload.kind, upload.storedName, MillisecondsOf(upload.time),
+        upload.picture);
     return true;
   });
 }

@@ -17,10 +17,6 @@ constexpr char kFinishedColumns[] =
 constexpr char kUploadColumns[] =
     "SELECT id, remote_name, stored_name, block_count FROM uploads_in_progress ";
 
-int64_t Ms(Store::Clock::time_point time) {
-  return std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
-}
-
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
                     SQLITE_TRANSIENT);
@@ -128,7 +124,7 @@ bool SqliteStore::StartSession(const Session& session, Clock::time_point now) {
   if (!statement) return false;
   BindText(statement.get(), 1, session.user);
   sqlite3_bind_int64(statement.get(), 2, session.address);
-  sqlite3_bind_int64(statement.get(), 3, Ms(now));
+  sqlite3_bind_int64(statement.get(), 3, MillisecondsOf(now));
   return sqlite3_step(statement.get()) == SQLITE_DONE;
 }
 
@@ -142,9 +138,9 @@ bool SqliteStore::TouchSession(const Session& session, Clock::time_point now) {
   BindText(heard.get(), 1, session.user);
   sqlite3_bind_int64(heard.get(), 2, session.address);
   if (sqlite3_step(heard.get()) != SQLITE_ROW) return false;
-  if (sqlite3_column_int64(heard.get(), 0) >= Ms(now - kTouchResolution)) return true;
+  if (sqlite3_column_int64(heard.get(), 0) >= MillisecondsOf(now - kTouchResolution)) return true;
   heard.reset();
-  sqlite3_bind_int64(touch.get(), 1, Ms(now));
+  sqlite3_bind_int64(touch.get(), 1, MillisecondsOf(now));
   BindText(touch.get(), 2, session.user);
   sqlite3_bind_int64(touch.get(), 3, session.address);
   return sqlite3_step(touch.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
@@ -156,7 +152,7 @@ std::vector<Store::Session> SqliteStore::TakeIdleSessions(Clock::time_point cuto
       Prepare(db_, "DELETE FROM sessions WHERE last_heard_ms < ? RETURNING name, address");
   std::vector<Session> idle;
   if (!statement) return idle;
-  sqlite3_bind_int64(statement.get(), 1, Ms(cutoff));
+  sqlite3_bind_int64(statement.get(), 1, MillisecondsOf(cutoff));
   while (sqlite3_step(statement.get()) == SQLITE_ROW)
     idle.push_back({Column(statement.get(), 0),
                     static_cast<uint32_t>(sqlite3_column_int64(statement.get(), 1))});
@@ -170,10 +166,10 @@ bool SqliteStore::StartWebSession(std::string_view key, std::string_view user,
   auto statement =
       Prepare(db_, "INSERT INTO web_sessions (key, name, started_ms) VALUES (?, ?, ?)");
   if (!expired || !statement) return false;
-  sqlite3_bind_int64(expired.get(), 1, Ms(expiredBefore));
+  sqlite3_bind_int64(expired.get(), 1, MillisecondsOf(expiredBefore));
   BindText(statement.get(), 1, key);
   BindText(statement.get(), 2, user);
-  sqlite3_bind_int64(statement.get(), 3, Ms(now));
+  sqlite3_bind_int64(statement.get(), 3, MillisecondsOf(now));
   return sqlite3_step(expired.get()) == SQLITE_DONE && sqlite3_step(statement.get()) == SQLITE_DONE;
 }
 
@@ -183,7 +179,7 @@ std::optional<std::string> SqliteStore::WebSessionUser(std::string_view key,
   auto statement = Prepare(db_, "SELECT name FROM web_sessions WHERE key = ? AND started_ms >= ?");
   if (!statement) return std::nullopt;
   BindText(statement.get(), 1, key);
-  sqlite3_bind_int64(statement.get(), 2, Ms(expiredBefore));
+  sqlite3_bind_int64(statement.get(), 2, MillisecondsOf(expiredBefore));
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
   return Column(statement.get(), 0);
 }
@@ -298,9 +294,7 @@ bool SqliteStore::AddFinished(const FinishedUpload& upload) {
   BindBlob(statement.get(), 1, upload.owner);
   BindText(statement.get(), 2, upload.kind);
   BindText(statement.get(), 3, upload.storedName);
-  sqlite3_bind_int64(statement.get(), 4,
-                     std::chrono::duration_cast<milliseconds>(upload.time.time_since_epoch())
-                         .count());
+  sqlite3_bind_int64(statement.get(), 4, MillisecondsOf(upload.time));
   BindText(statement.get(), 5, upload.picture);
   return sqlite3_step(statement.get()) == SQLITE_DONE;
 }

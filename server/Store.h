@@ -20,6 +20,10 @@ class Store {
   // Wall-clock times, so that servers on several machines (clocks kept in step) agree on them.
   using Clock = std::chrono::system_clock;
   static constexpr std::chrono::milliseconds kTouchResolution{100};
+  // Times are kept as milliseconds since 1970.
+  static int64_t MillisecondsOf(Clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+  }
 
   // A password as kept: a salted slow hash of the digest the client sends, never the digest.
   struct UserRecord {

@@ -6,6 +6,8 @@
 #include "skin/SkinTable.h"
 #include "ui/ControlId.h"
 
+#include <QCheckBox>
+
 namespace mervo {
 namespace {
 
@@ -46,6 +48,15 @@ void PlaceSkinControls(const QWidget* parent, const SkinTable& skin,
   for (const SkinControlSpec& spec : specs)
     if (QWidget* control = FindControl(parent, spec.id))
       control->setGeometry(ToQRect(skin.Rect(spec.rectKey)));
+}
+
+QCheckBox* MakeSkinCheckBox(QWidget* parent, int id, const char* caption) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+  SetControlId(box, id);
+  QPalette colours = box->palette();
+  colours.setColor(QPalette::WindowText, Qt::white);
+  box->setPalette(colours);
+  return box;
 }
 
 }  // namespace mervo

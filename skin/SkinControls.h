@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+class QCheckBox;
 class QWidget;
 
 namespace mervo {
@@ -35,5 +36,9 @@ std::vector<QWidget*> MakeSkinControls(QWidget* parent, const SkinTable& skin,
 // it is made and again whenever it is painted.
 void PlaceSkinControls(const QWidget* parent, const SkinTable& skin,
                        std::span<const SkinControlSpec> specs);
+
+// A check box numbered `id` on `parent`, its caption white like the skin's labels, since check
+// boxes sit on the skin's dark panels.
+QCheckBox* MakeSkinCheckBox(QWidget* parent, int id, const char* caption);
 
 }  // namespace mervo

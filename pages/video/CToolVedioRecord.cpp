@@ -62,16 +62,6 @@ constexpr char kSaveFilter[] = "音乐(*.WMV)|*.WMV|";
 // The capture device whose recording line the page sets.
 constexpr int kLineDevice = 0;
 
-QCheckBox* MakeBox(QWidget* parent, int id, const char* caption) {
-  auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-  SetControlId(box, id);
-  // The captions sit on the skin's dark panels, as its labels do.
-  QPalette colours = box->palette();
-  colours.setColor(QPalette::WindowText, Qt::white);
-  box->setPalette(colours);
-  return box;
-}
-
 }  // namespace
 
 CToolVedioRecord::CToolVedioRecord(QWidget* parent, const PageContext& context,
@@ -131,8 +121,8 @@ void CToolVedioRecord::MakeControls() {
   SetControlId(devicesBox_, kDevicesId);
   linesBox_ = new QComboBox(this);
   SetControlId(linesBox_, kLinesId);
-  micOn_ = MakeBox(this, kMicOnId, "话筒监听");
-  link_ = MakeBox(this, kLinkId, "连动");
+  micOn_ = MakeSkinCheckBox(this, kMicOnId, "话筒监听");
+  link_ = MakeSkinCheckBox(this, kLinkId, "连动");
   micVolumeSlider_ = new QSlider(Qt::Horizontal, this);
   SetControlId(micVolumeSlider_, kMicVolumeId);
   micVolumeSlider_->setTickPosition(QSlider::TicksBelow);

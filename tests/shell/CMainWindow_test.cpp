@@ -18,6 +18,7 @@
 #include "skin/SkinLoader.h"
 #include "support/MediaFiles.h"
 #include "support/QtTestApp.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ControlId.h"
 
@@ -63,11 +64,11 @@ class MainWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { ::setenv("MERVO_VIDEO", "virtual", 1); }
 
   MainWindowTest() {
-    settings_.site.host = "http://site.test";
-    settings_.site.homePage = "/";
-    settings_.site.helpPage = "/site/Help.aspx";
-    settings_.site.forumPage = "/forum/";
-    window_ = std::make_unique<CMainWindow>(context_, [this](QWidget* parent) {
+    bed_.settings.site.host = "http://site.test";
+    bed_.settings.site.homePage = "/";
+    bed_.settings.site.helpPage = "/site/Help.aspx";
+    bed_.settings.site.forumPage = "/forum/";
+    window_ = std::make_unique<CMainWindow>(bed_.context, [this](QWidget* parent) {
       ++browsersMade_;
       return new FakeBrowser(parent);
     });
@@ -91,18 +92,12 @@ class MainWindowTest : public ::testing::Test {
   }
   std::vector<std::string> Questions() {
     std::vector<std::string> asked;
-    for (const auto& q : prompts_.Asked()) asked.push_back(q.text);
+    for (const auto& q : bed_.prompts.Asked()) asked.push_back(q.text);
     return asked;
   }
 
   QApplication& app_ = test::QtTestApp();
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_;
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  test::PageTestBed bed_;
   FakeWork simple_, avatar_, professional_, video_;
   int browsersMade_ = 0;
   std::unique_ptr<CMainWindow> window_;
@@ -122,9 +117,9 @@ TEST_F(MainWindowTest, StartsOnTheSimpleModeLaidOutFromTheSkin) {
   auto* home = FindControl(window_.get(), CMainWindow::kHomeId);
   EXPECT_EQ(home->geometry(), QRect(16, 48, 115, 34));
   EXPECT_TRUE(static_cast<QAbstractButton*>(home)->text().isEmpty());  // images loaded
-  EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[1]);
+  EXPECT_EQ(HelpLine().toStdString(), bed_.skin.HelpTexts()[1]);
   EXPECT_EQ(browsersMade_, 0);  // no web page shown yet
-  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(bed_.prompts.Asked().empty());
 }
 
 TEST_F(MainWindowTest, EachButtonShowsItsPageAndHelpText) {
@@ -141,7 +136,7 @@ TEST_F(MainWindowTest, EachButtonShowsItsPageAndHelpText) {
     EXPECT_EQ(window_->PageIndex(), c.page);
     for (int other : {0, 1, 2, 4, 5, 6, 7, 8})
       EXPECT_EQ(window_->Page(other)->isVisible(), other == c.page) << c.page << " " << other;
-    EXPECT_EQ(HelpLine().toStdString(), skin_.HelpTexts()[c.helpText - 1]);
+    EXPECT_EQ(HelpLine().toStdString(), bed_.skin.HelpTexts()[c.helpText - 1]);
     for (const Case& other : cases)
       EXPECT_EQ(Button(other.button)->IsSelected(), other.button == c.button)
           << c.page << " " << other.button;
@@ -178,11 +173,11 @@ TEST_F(MainWindowTest, WebViewsNavigateOnlyTheFirstTimeTheyAreShown) {
 }
 
 TEST_F(MainWindowTest, PublishAsksForALoginAndSignsTheWebViewIn) {
-  settings_.site.webLoginPage = "/site/club2/LoginClient.aspx";
+  bed_.settings.site.webLoginPage = "/site/club2/LoginClient.aspx";
   int logins = 0;
   window_->SetLoginCommand([&] {
     ++logins;
-    session_.Login().SetLogin("a b&c", std::string(32, 'F'));
+    bed_.session.Login().SetLogin("a b&c", std::string(32, 'F'));
   });
   Click(CMainWindow::kReleaseId);
   EXPECT_EQ(window_->PageIndex(), CMainWindow::kPublishPage);
@@ -210,15 +205,15 @@ TEST_F(MainWindowTest, SamePageButtonDoesNothingNotEvenAsk) {
   professional_.working = true;
   const QString help = HelpLine();
   Click(CMainWindow::kAutoId);
-  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(bed_.prompts.Asked().empty());
   EXPECT_EQ(HelpLine(), help);
   EXPECT_TRUE(professional_.working);
 }
 
 TEST_F(MainWindowTest, LeavingWorkAsksInOrderAndNoEndsTheChecks) {
   simple_.working = avatar_.working = video_.working = true;
-  prompts_.AnswerYesNo(true);   // stop the simple recording
-  prompts_.AnswerYesNo(false);  // keep the avatar preview
+  bed_.prompts.AnswerYesNo(true);   // stop the simple recording
+  bed_.prompts.AnswerYesNo(false);  // keep the avatar preview
   Click(CMainWindow::kProfessionalId);
   EXPECT_EQ(window_->PageIndex(), CMainWindow::kProfessionalPage);  // switched anyway
   EXPECT_EQ(Questions(), (std::vector<std::string>{std::string(kSimpleWorkingQuestion),
@@ -247,11 +242,11 @@ TEST_F(MainWindowTest, LeavingASimpleModeRecordingAlsoStopsItsAccompaniment) {
   // Playing alone is no work to ask about.
   Click(CMainWindow::kProfessionalId);
   Click(CMainWindow::kAutoId);
-  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(bed_.prompts.Asked().empty());
   EXPECT_TRUE(mode->Player().Playing());
 
   simple_.working = true;
-  prompts_.AnswerYesNo(true);
+  bed_.prompts.AnswerYesNo(true);
   Click(CMainWindow::kProfessionalId);
   EXPECT_EQ(Questions(), std::vector<std::string>{std::string(kSimpleWorkingQuestion)});
   EXPECT_EQ(simple_.stops, 1);
@@ -261,7 +256,7 @@ TEST_F(MainWindowTest, LeavingASimpleModeRecordingAlsoStopsItsAccompaniment) {
 
 TEST_F(MainWindowTest, VideoModeAlwaysFreesTheWebcam) {
   simple_.working = avatar_.working = true;
-  prompts_.AnswerYesNo(false);  // keep the simple recording: the checks end here
+  bed_.prompts.AnswerYesNo(false);  // keep the simple recording: the checks end here
   Click(CMainWindow::kVideoId);
   EXPECT_EQ(Questions(), std::vector<std::string>{std::string(kSimpleWorkingQuestion)});
   EXPECT_TRUE(simple_.working);
@@ -273,7 +268,7 @@ TEST_F(MainWindowTest, WebPagesAskNothing) {
   simple_.working = true;
   Click(CMainWindow::kForumId);
   Click(CMainWindow::kReleaseId);
-  EXPECT_TRUE(prompts_.Asked().empty());
+  EXPECT_TRUE(bed_.prompts.Asked().empty());
   EXPECT_TRUE(simple_.working);
 }
 

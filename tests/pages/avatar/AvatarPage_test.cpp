@@ -11,6 +11,7 @@
 #include "platform/camera/CameraPipeline.h"
 #include "skin/SkinLoader.h"
 #include "support/EngineTestSupport.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "ui/ControlId.h"
@@ -63,7 +64,7 @@ class AvatarPageTest : public ::testing::Test {
   void SetUp() override {
     if (!GstreamerCaptureAvailable()) GTEST_SKIP() << "GStreamer lacks the capture elements";
     test::EnsureWidgetsApplication();
-    page_ = std::make_unique<CToolHeadCap>(nullptr, context_);
+    page_ = std::make_unique<CToolHeadCap>(nullptr, bed_.context);
     page_->resize(700, 500);
     page_->show();
     page_->SetClock([this] { return At(second_); });
@@ -85,13 +86,7 @@ class AvatarPageTest : public ::testing::Test {
         .toStdString();
   }
 
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_;
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  test::PageTestBed bed_;
   std::unique_ptr<CToolHeadCap> page_;
   test::TempDir photos_{"头像 photos"};
   int second_ = 7;
@@ -103,17 +98,17 @@ TEST_F(AvatarPageTest, EnterPreviewsThenTakesPhotosUntilTheCaptureIsReleased) {
   EXPECT_EQ(drivers->currentText(), "Virtual Camera 1");
   EXPECT_EQ(Folder(), ProgramPath("\\Pic"));
 
-  prompts_.AnswerText(photos_.Path());
+  bed_.prompts.AnswerText(photos_.Path());
   Click(CToolHeadCap::kFolderButtonId);
   EXPECT_EQ(Folder(), photos_.Path());
-  EXPECT_EQ(prompts_.Asked().back().text, "Select folder");
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "Select folder");
 
   // Enter on a control of the page: the first previews, in the picture area.
   Press(Qt::Key_Return, drivers);
   ASSERT_TRUE(CVideoRecordCapture::CaptureWindowOpen());
   EXPECT_TRUE(page_->IsWorking());
   ASSERT_NE(page_->CaptureView(), nullptr);
-  const QRect area = ToQRect(skin_.Rect("srHeadView"));
+  const QRect area = ToQRect(bed_.skin.Rect("srHeadView"));
   EXPECT_EQ(page_->CaptureView()->geometry(), PreviewPlacement(area, 640, 480));
   ASSERT_TRUE(test::PumpUntil([&] { return page_->CaptureView()->FramesPresented() > 0; }));
 
@@ -131,7 +126,7 @@ TEST_F(AvatarPageTest, EnterPreviewsThenTakesPhotosUntilTheCaptureIsReleased) {
   second_ = 8;
   Press(Qt::Key_Return, page_.get());
   EXPECT_TRUE(test::ReadFile(photos_.File("2007-03-05 09-08-08.bmp")).empty());
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
   // Preview connects again.
   Click(CToolHeadCap::kPreviewId);
   EXPECT_TRUE(CVideoRecordCapture::CaptureWindowOpen());
@@ -140,11 +135,12 @@ TEST_F(AvatarPageTest, EnterPreviewsThenTakesPhotosUntilTheCaptureIsReleased) {
 }
 
 TEST_F(AvatarPageTest, PhotoWithoutFolderIsRefused) {
-  prompts_.AnswerText(std::string());
+  bed_.prompts.AnswerText(std::string());
   Click(CToolHeadCap::kFolderButtonId);
   Click(CToolHeadCap::kPreviewId);
   Click(CToolHeadCap::kPhotoId);
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"文件路径未设置，请设置才能保存头像！"});
+  EXPECT_EQ(bed_.prompts.Messages(),
+            std::vector<std::string>{"文件路径未设置，请设置才能保存头像！"});
 }
 
 }  // namespace

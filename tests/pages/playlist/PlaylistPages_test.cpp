@@ -14,6 +14,7 @@
 #include "support/EventLoop.h"
 #include "support/MediaFiles.h"
 #include "support/QtTestApp.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "ui/ControlId.h"
 #include "views/CVideoView.h"
@@ -61,14 +62,14 @@ class PlaylistPageTest : public ::testing::Test {
 
   template <typename Page, typename... Args>
   std::unique_ptr<Page> Make(Args... args) {
-    auto page = std::make_unique<Page>(&host_, context_, args...);
+    auto page = std::make_unique<Page>(&host_, bed_.context, args...);
     page->setGeometry(0, 0, 400, 600);
     page->show();
     return page;
   }
 
   void Add(CPlaylistPage& page, std::vector<std::string> files) {
-    prompts_.AnswerFiles(std::move(files));
+    bed_.prompts.AnswerFiles(std::move(files));
     Click(page, CPlaylistPage::kAddListId);
   }
   static void Click(CPlaylistPage& page, int id) {
@@ -96,13 +97,7 @@ class PlaylistPageTest : public ::testing::Test {
   }
 
   QApplication& app_ = test::QtTestApp();
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_;
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  test::PageTestBed bed_;
   std::optional<test::MediaFiles> files_;
   KeyCounter host_;
 };
@@ -112,12 +107,12 @@ TEST_F(PlaylistPageTest, AddingSortsInFullPathsAndMovesTheSelectionOnlyFromTheFi
   EXPECT_EQ(Buttons(*page), (std::array{false, false, false, false}));
   const std::string dir = files_->folder;
   Add(*page, {dir + "/b.mp3"});
-  ASSERT_EQ(prompts_.Asked().size(), 1u);
-  EXPECT_EQ(prompts_.Asked()[0].kind, test::ScriptedPrompts::Kind::kOpenFiles);
-  EXPECT_EQ(prompts_.Asked()[0].text,
+  ASSERT_EQ(bed_.prompts.Asked().size(), 1u);
+  EXPECT_EQ(bed_.prompts.Asked()[0].kind, test::ScriptedPrompts::Kind::kOpenFiles);
+  EXPECT_EQ(bed_.prompts.Asked()[0].text,
             "多媒体文件(All)|*.mp3;*.mpg;*.mpeg;*.avi;*.wmv;*.Wav;*.asf|");
-  EXPECT_EQ(prompts_.Asked()[0].detail, ProgramDirectory());
-  EXPECT_TRUE(prompts_.Asked()[0].multiple);
+  EXPECT_EQ(bed_.prompts.Asked()[0].detail, ProgramDirectory());
+  EXPECT_TRUE(bed_.prompts.Asked()[0].multiple);
   EXPECT_EQ(List(*page).currentRow(), 0);
   EXPECT_EQ(Buttons(*page), (std::array{true, false, false, true}));
 
@@ -142,7 +137,7 @@ TEST_F(PlaylistPageTest, AddingSortsInFullPathsAndMovesTheSelectionOnlyFromTheFi
 
   auto video = Make<CToolVedioPlay>(CToolVedioPlay::Section::kPraPlay);
   Add(*video, {dir + "/x.avi"});
-  EXPECT_EQ(prompts_.Asked().back().text,
+  EXPECT_EQ(bed_.prompts.Asked().back().text,
             "多媒体文件(All)|*.mp3;*.mpg;*.mpeg;*.wav;*.avi;*.wmv;*.asf|");
 }
 
@@ -251,7 +246,7 @@ TEST_F(PlaylistPageTest, AFileThatCannotBePlayedStaysPlayingSilentlyAtZeroUntilS
   EXPECT_TRUE(page->TimerOn());
   EXPECT_EQ(page->CurrentFile(), files_->notMedia);  // no advance: 0 never reaches 1
   EXPECT_EQ(Slider(*page, CToolPlayer::kSliderId).value(), 0);
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
   Click(*page, CPlaylistPage::kStopId);
   EXPECT_FALSE(page->Playing());
   EXPECT_FALSE(page->TimerOn());
@@ -364,13 +359,13 @@ TEST_F(PlaylistPageTest, TheSkinSectionsGiveEachVideoPageItsOwnImagesAndPlaces) 
   auto pra = Make<CToolVedioPlay>(CToolVedioPlay::Section::kPraPlay);
   auto audio = Make<CToolPlayer>();
   EXPECT_EQ(FindControl(video.get(), CPlaylistPage::kPlayId)->geometry(),
-            ToQRect(skin_.Rect("srVideoPlayPlayBtn")));
+            ToQRect(bed_.skin.Rect("srVideoPlayPlayBtn")));
   EXPECT_EQ(FindControl(pra.get(), CPlaylistPage::kPlayId)->geometry(),
-            ToQRect(skin_.Rect("srPraPlayPlayBtn")));
+            ToQRect(bed_.skin.Rect("srPraPlayPlayBtn")));
   EXPECT_EQ(FindControl(audio.get(), CToolPlayer::kSliderId)->geometry(),
-            ToQRect(skin_.Rect("srAutoPlaySldPlay")));
+            ToQRect(bed_.skin.Rect("srAutoPlaySldPlay")));
   EXPECT_EQ(FindControl(pra.get(), CToolVedioPlay::kSliderId)->geometry(),
-            ToQRect(skin_.Rect("srPraPlaySldPlay")));
+            ToQRect(bed_.skin.Rect("srPraPlaySldPlay")));
   EXPECT_EQ(ControlIdOf(video.get()), 191);
   EXPECT_EQ(ControlIdOf(audio.get()), 186);
   // Buttons drawn from images lose their captions.

@@ -21,6 +21,7 @@
 #include "skin/CProSliderCtrl.h"
 #include "skin/SkinLoader.h"
 #include "support/EngineTestSupport.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "ui/CToolWaiting.h"
@@ -91,7 +92,7 @@ class ProfessionalPageTest : public ::testing::Test {
     test::EnsureWidgetsApplication();
     std::filesystem::remove_all(ProgramPath("audio"));
     std::filesystem::create_directories(ProgramDirectory() + "/audio");
-    page_ = std::make_unique<Page>(nullptr, context_, &video_);
+    page_ = std::make_unique<Page>(nullptr, bed_.context, &video_);
     page_->resize(620, 540);
     page_->show();
     ChooseChannels(0);  // mono: a position unit is one second
@@ -138,17 +139,11 @@ class ProfessionalPageTest : public ::testing::Test {
   }
 
   static inline test::TempDir* input_ = nullptr;
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_ = [] {
+  test::PageTestBed bed_{[] {
     ClientSettings settings;
     settings.mp3EncoderLibrary = kDefaultMp3EncoderLibrary;
     return settings;
-  }();
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  }()};
   CountingPlaylist video_;
   std::unique_ptr<Page> page_;
   test::TempDir saved_;
@@ -173,7 +168,7 @@ TEST_F(ProfessionalPageTest, StartsWithOnlyRecordTheEqualizerPanelAndEveryEffect
   Click(Page::kEchoPanelId);
   EXPECT_TRUE(page_->EffectPanel(Page::kEchoPanel).isVisible());
   EXPECT_FALSE(page_->EffectPanel(Page::kEqualizerPanel).isVisible());
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
 }
 
 // Paced in real time, so a take stops close to where the test stops it: unpaced, the card
@@ -239,7 +234,7 @@ TEST_F(PacedProfessionalPageTest, RecordPauseMoveBackOverdubsThroughTheEffectThe
   EXPECT_TRUE(longer.substr(0, first.size()) == take);
   EXPECT_EQ(test::Run("soxi -s '" + ProgramPath("audio\\PraRecord.wav") + "'"),
             std::to_string(longer.size() / 2) + "\n");
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
 }
 
 TEST_F(ProfessionalPageTest, PlaysPausesAndResumesTheTakeAndRecordWaitsMeanwhile) {
@@ -262,12 +257,12 @@ TEST_F(ProfessionalPageTest, PlaysPausesAndResumesTheTakeAndRecordWaitsMeanwhile
   // Played to the end, the buttons come back for the stopped take.
   ASSERT_TRUE(PumpUntil([&] { return Buttons() == kStoppedTake; }, 8000));
   EXPECT_EQ(video_.plays, 1);  // playing leaves the video alone
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
 }
 
 TEST_F(ProfessionalPageTest, SaveConvertsOffTheWindowThreadAndClosesTheTake) {
   page_->OnSave();
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
 
   Click(Page::kRecordId);
   RecordUntil(4 * kUnit);
@@ -277,18 +272,19 @@ TEST_F(ProfessionalPageTest, SaveConvertsOffTheWindowThreadAndClosesTheTake) {
   // Onto an existing file answered No: nothing converted, the take stays open.
   const std::string target = saved_.File("take.mp3");
   test::WriteFile(target, "older");
-  prompts_.AnswerText(target);
-  prompts_.AnswerYesNo(false);
+  bed_.prompts.AnswerText(target);
+  bed_.prompts.AnswerYesNo(false);
   Click(Page::kSaveId);
-  EXPECT_EQ(prompts_.Asked().back().text, "文件存在是否要替换文件");
-  EXPECT_TRUE(prompts_.Asked()[prompts_.Asked().size() - 2].detail.ends_with("/PraRecord.mp3"));
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "文件存在是否要替换文件");
+  EXPECT_TRUE(
+      bed_.prompts.Asked()[bed_.prompts.Asked().size() - 2].detail.ends_with("/PraRecord.mp3"));
   EXPECT_EQ(test::ReadFile(target), "older");
   EXPECT_TRUE(page_->Engine().HasOpenFile());
   EXPECT_FALSE(page_->Saving());
 
   // Yes: the please-wait window shows the progress while the window thread runs on.
-  prompts_.AnswerText(target);
-  prompts_.AnswerYesNo(true);
+  bed_.prompts.AnswerText(target);
+  bed_.prompts.AnswerYesNo(true);
   std::vector<int> percents;
   std::vector<QString> texts;
   QObject::connect(&page_->Saver(), &TakeSaver::Progress, page_.get(), [&](int percent) {
@@ -322,15 +318,15 @@ TEST_F(ProfessionalPageTest, SaveConvertsOffTheWindowThreadAndClosesTheTake) {
   RecordUntil(kUnit / 4);
   StopAndSettle();
   EXPECT_EQ(TakeData().size(), Written() - kDataStart);
-  EXPECT_EQ(prompts_.Messages().size(), 1u);
+  EXPECT_EQ(bed_.prompts.Messages().size(), 1u);
 }
 
 TEST_F(ProfessionalPageTest, AFailedStartLeavesRecordUsable) {
   std::filesystem::remove(input_->File("in.wav"));
   Click(Page::kRecordId);
   WriteInput();
-  ASSERT_EQ(prompts_.Messages().size(), 1u);
-  EXPECT_TRUE(prompts_.Messages()[0].starts_with("WAVEIN:")) << prompts_.Messages()[0];
+  ASSERT_EQ(bed_.prompts.Messages().size(), 1u);
+  EXPECT_TRUE(bed_.prompts.Messages()[0].starts_with("WAVEIN:")) << bed_.prompts.Messages()[0];
   EXPECT_EQ(page_->Engine().GetState(), State::kReady);
   EXPECT_EQ(Buttons(), kOnlyRecord);
   EXPECT_EQ(video_.plays, 0);

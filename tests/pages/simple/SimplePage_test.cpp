@@ -19,6 +19,7 @@
 #include "platform/mixer/MixerTypes.h"
 #include "skin/SkinLoader.h"
 #include "support/EngineTestSupport.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "ui/ControlId.h"
@@ -70,7 +71,7 @@ class SimplePageTest : public ::testing::Test {
     test::EnsureWidgetsApplication();
     std::filesystem::remove_all(ProgramPath("audio"));
     std::filesystem::create_directories(ProgramDirectory() + "/audio");
-    page_ = std::make_unique<CToolRecord>(nullptr, context_, &accompaniment_);
+    page_ = std::make_unique<CToolRecord>(nullptr, bed_.context, &accompaniment_);
     page_->resize(600, 400);
     page_->show();
   }
@@ -110,7 +111,7 @@ class SimplePageTest : public ::testing::Test {
   }
   // The speakers' wave-output volume, left and right, as the mixer holds it.
   std::pair<int64_t, int64_t> PlayVolume() {
-    CMixerVolume volume(devices_.Mixers(), prompts_);
+    CMixerVolume volume(bed_.devices.Mixers(), bed_.prompts);
     EXPECT_TRUE(volume.Open(nullptr, kMixerDstSpeakers, kMixerSrcWaveOut, kMixerControlVolume));
     int64_t left = -1;
     int64_t right = -1;
@@ -118,17 +119,11 @@ class SimplePageTest : public ::testing::Test {
     return {left, right};
   }
 
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_ = [] {
+  test::PageTestBed bed_{[] {
     ClientSettings settings;
     settings.mp3EncoderLibrary = kDefaultMp3EncoderLibrary;
     return settings;
-  }();
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  }()};
   CountingPlaylist accompaniment_;
   std::unique_ptr<CToolRecord> page_;
   test::TempDir saved_;
@@ -157,7 +152,7 @@ TEST_F(SimplePageTest, StartsOnTheMixLineWithStereoTheLinkAndOnlyRecordStopAndSa
   for (const int id : {CToolRecord::kLeftId, CToolRecord::kRightId, CToolRecord::kLinkId})
     EXPECT_TRUE(Control<QCheckBox>(id)->isChecked()) << id;
   EXPECT_EQ(Buttons(), (std::array{true, false, false, true, true}));
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
   EXPECT_FALSE(page_->IsWorking());
 }
 
@@ -168,7 +163,7 @@ TEST_F(SimplePageTest, RecordsAStereoTakeOverTheAccompanimentPlaysItBackAndSaves
   EXPECT_EQ(Buttons(), (std::array{false, false, false, true, true}));
   // Play and Record again during the take: a message, and nothing else.
   page_->OnPlay();
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"正在录音,先停止"});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{"正在录音,先停止"});
   page_->OnRecord();
   EXPECT_EQ(accompaniment_.plays, 1);
   ASSERT_TRUE(PumpUntil([&] { return page_->Engine().WavBytes(0) >= 2 * 44100 * 4; }));
@@ -199,35 +194,35 @@ TEST_F(SimplePageTest, RecordsAStereoTakeOverTheAccompanimentPlaysItBackAndSaves
 
   // Save: the dialog proposes "record.mp3" with the page's filter; the copy is the take.
   const std::string target = saved_.File("take.mp3");
-  prompts_.AnswerText(target);
+  bed_.prompts.AnswerText(target);
   Click(CToolRecord::kSaveId);
-  ASSERT_EQ(prompts_.Asked().back().kind, test::ScriptedPrompts::Kind::kSaveFile);
-  EXPECT_EQ(prompts_.Asked().back().text, "音乐(*.MP3)|*.MP3|");
-  EXPECT_TRUE(prompts_.Asked().back().detail.ends_with("/record.mp3"))
-      << prompts_.Asked().back().detail;
+  ASSERT_EQ(bed_.prompts.Asked().back().kind, test::ScriptedPrompts::Kind::kSaveFile);
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "音乐(*.MP3)|*.MP3|");
+  EXPECT_TRUE(bed_.prompts.Asked().back().detail.ends_with("/record.mp3"))
+      << bed_.prompts.Asked().back().detail;
   EXPECT_EQ(test::ReadFile(target), test::ReadFile(mp3));
 
   // Onto an existing file: No keeps it, Yes replaces it.
   test::WriteFile(target, "older");
-  prompts_.AnswerText(target);
-  prompts_.AnswerYesNo(false);
+  bed_.prompts.AnswerText(target);
+  bed_.prompts.AnswerYesNo(false);
   Click(CToolRecord::kSaveId);
-  EXPECT_EQ(prompts_.Asked().back().text, "文件存在是否要替换文件");
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "文件存在是否要替换文件");
   EXPECT_EQ(test::ReadFile(target), "older");
-  prompts_.AnswerText(target);
-  prompts_.AnswerYesNo(true);
+  bed_.prompts.AnswerText(target);
+  bed_.prompts.AnswerYesNo(true);
   Click(CToolRecord::kSaveId);
   EXPECT_EQ(test::ReadFile(target), test::ReadFile(mp3));
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"正在录音,先停止"});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{"正在录音,先停止"});
 }
 
 TEST_F(SimplePageTest, SaveWithNoTakeAndCancelledSaveCopyNothing) {
   Click(CToolRecord::kSaveId);
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
   RecordTake(44100 * 4);
   Click(CToolRecord::kSaveId);  // nothing queued: the dialog is cancelled
   EXPECT_TRUE(std::filesystem::is_empty(saved_.Path()));
-  EXPECT_EQ(prompts_.Messages().size(), 1u);
+  EXPECT_EQ(bed_.prompts.Messages().size(), 1u);
 }
 
 TEST_F(SimplePageTest, TheLinkBoxClearedLeavesTheAccompanimentAlone) {
@@ -246,7 +241,7 @@ TEST_F(SimplePageTest, SplitChannelsWriteTheTickedSidesAsMonoFiles) {
   right->click();
   Click(CToolRecord::kRecordId);
   page_->OnPlay();
-  EXPECT_EQ(prompts_.Messages(),
+  EXPECT_EQ(bed_.prompts.Messages(),
             (std::vector<std::string>{"独立声道录音未选择，请先选择！", "独立录音未选择"}));
   EXPECT_EQ(page_->Engine().GetState(), State::kReady);
   EXPECT_EQ(accompaniment_.plays, 0);

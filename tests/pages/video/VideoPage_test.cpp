@@ -16,6 +16,7 @@
 #include "skin/SkinLoader.h"
 #include "support/EngineTestSupport.h"
 #include "support/EventLoop.h"
+#include "support/PageTestBed.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/VideoProbe.h"
@@ -57,7 +58,7 @@ class VideoPageTest : public ::testing::Test {
     test::EnsureWidgetsApplication();
     std::filesystem::remove_all(ProgramPath("video"));
     std::filesystem::create_directories(ProgramDirectory() + "/video");
-    page_ = std::make_unique<CToolVedioRecord>(nullptr, context_, &playlist_);
+    page_ = std::make_unique<CToolVedioRecord>(nullptr, bed_.context, &playlist_);
     page_->resize(700, 500);
     page_->show();
   }
@@ -83,13 +84,7 @@ class VideoPageTest : public ::testing::Test {
     Click(Id::kStopId);
   }
 
-  test::ScriptedPrompts prompts_;
-  SkinTable skin_ = LoadSkin(MERVO_PROGRAM_DIR, prompts_);
-  ClientSettings settings_;
-  DeviceSystems devices_{nullptr};
-  ClientSession session_{NetSettings{}};
-  SessionNoticeRelay sessionNotices_{prompts_};
-  PageContext context_{skin_, prompts_, devices_, settings_, session_, sessionNotices_};
+  test::PageTestBed bed_;
   CountingPlaylist playlist_;
   std::unique_ptr<CToolVedioRecord> page_;
   test::TempDir saved_{"saved 视频"};
@@ -102,7 +97,7 @@ TEST_F(VideoPageTest, OpensOnTheFirstCameraAndTheMixLine) {
   ASSERT_FALSE(page_->LineNames().empty());
   auto* lines = qobject_cast<QComboBox*>(FindControl(page_.get(), Id::kLinesId));
   EXPECT_EQ(lines->currentIndex(), DefaultRecordLine(page_->LineNames()));
-  EXPECT_TRUE(prompts_.Messages().empty());
+  EXPECT_TRUE(bed_.prompts.Messages().empty());
 }
 
 TEST_F(VideoPageTest, RecordStartsTheLinkedVideoFirstAndStopEndsBoth) {
@@ -134,31 +129,31 @@ TEST_F(VideoPageTest, UnlinkedRecordLeavesThePlaylistAlone) {
 
 TEST_F(VideoPageTest, SaveCopiesTheRecordingAndAddsItEachTime) {
   Click(Id::kSaveId);
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{"没有录音文件，请先录音"});
 
   RecordFor(500);
   const std::string copy = saved_.File("take.WMV");
-  prompts_.AnswerText(copy);
+  bed_.prompts.AnswerText(copy);
   Click(Id::kSaveId);
-  EXPECT_EQ(prompts_.Asked().back().text, "音乐(*.WMV)|*.WMV|");
-  EXPECT_EQ(prompts_.Asked().back().detail, ProgramDirectory());
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "音乐(*.WMV)|*.WMV|");
+  EXPECT_EQ(bed_.prompts.Asked().back().detail, ProgramDirectory());
   EXPECT_EQ(test::ReadFile(copy), test::ReadFile(ProgramPath("\\video\\Record.WMV")));
 
   // Onto the existing file: No keeps it and adds nothing; Yes replaces it and adds it again.
   test::WriteFile(copy, "older");
-  prompts_.AnswerText(copy);
-  prompts_.AnswerYesNo(false);
+  bed_.prompts.AnswerText(copy);
+  bed_.prompts.AnswerYesNo(false);
   Click(Id::kSaveId);
   EXPECT_EQ(test::ReadFile(copy), "older");
-  prompts_.AnswerText(copy);
-  prompts_.AnswerYesNo(true);
+  bed_.prompts.AnswerText(copy);
+  bed_.prompts.AnswerYesNo(true);
   Click(Id::kSaveId);
-  EXPECT_EQ(prompts_.Asked().back().text, "文件存在是否要替换文件");
+  EXPECT_EQ(bed_.prompts.Asked().back().text, "文件存在是否要替换文件");
   EXPECT_EQ(test::ReadFile(copy), test::ReadFile(ProgramPath("\\video\\Record.WMV")));
   EXPECT_EQ(playlist_.added, (std::vector<std::string>{copy, copy}));
 
   // Cancel copies nothing.
-  prompts_.AnswerText(std::nullopt);
+  bed_.prompts.AnswerText(std::nullopt);
   Click(Id::kSaveId);
   EXPECT_EQ(playlist_.added.size(), 2u);
 }
@@ -188,12 +183,12 @@ TEST_P(VideoPageFaultTest, FailedRecordingIsToldOnceAndEndsAsAStop) {
   Click(Id::kRecordId);
   EXPECT_EQ(playlist_.events, std::vector<std::string>{"play"});
   ASSERT_TRUE(test::PumpUntil([&] { return !page_->IsWorking(); }));
-  EXPECT_EQ(prompts_.Messages(), std::vector<std::string>{GetParam().message});
+  EXPECT_EQ(bed_.prompts.Messages(), std::vector<std::string>{GetParam().message});
   EXPECT_EQ(page_->Capture()->recording(), 0);
   EXPECT_EQ(Buttons(), (std::array<bool, 5>{true, false, true, true, true}));
   EXPECT_EQ(playlist_.events, (std::vector<std::string>{"play", "stop"}));
   test::PumpFor(200);
-  EXPECT_EQ(prompts_.Messages().size(), 1u);
+  EXPECT_EQ(bed_.prompts.Messages().size(), 1u);
 
   const auto probe = test::ProbeVideo(ProgramPath("\\video\\Record.WMV"));
   ASSERT_TRUE(probe);
